@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 /// When the user last touched the keyboard or the mouse, anywhere in their
@@ -20,4 +21,14 @@ public:
     /// wraps (Windows: every 49.7 days). The value changes only when input
     /// happened. Empty when the query failed.
     virtual std::optional<qint64> lastInputMs() = 0;
+
+    /// Offers to call \a resumed once, at the next input, so that the caller
+    /// may stop polling until then. True when the offer is taken (the user
+    /// has been still long enough and the platform can report input as it
+    /// happens); false, the default, when the caller must keep polling.
+    virtual bool notifyAtNextInput(std::function<void()> resumed)
+    {
+        Q_UNUSED(resumed)
+        return false;
+    }
 };
