@@ -7,7 +7,8 @@ std::optional<Faults::Kind> Faults::kindFromName(const QString &name)
                                                {QStringLiteral("html"), Kind::Html},
                                                {QStringLiteral("dberror"), Kind::DatabaseError},
                                                {QStringLiteral("invalid_login"), Kind::InvalidLogin},
-                                               {QStringLiteral("body"), Kind::Body}};
+                                               {QStringLiteral("body"), Kind::Body},
+                                               {QStringLiteral("status"), Kind::Status}};
     const auto it = kinds.find(name);
     return it == kinds.end() ? std::nullopt : std::optional<Kind>(it->second);
 }

@@ -20,6 +20,7 @@ public:
         DatabaseError, ///< answer the database-error text in Windows-1251
         InvalidLogin,  ///< answer the invalid-login envelope
         Body,          ///< answer the given body
+        Status,        ///< answer the given HTTP status with the given body
     };
 
     struct Fault
@@ -27,6 +28,7 @@ public:
         Kind kind = Kind::Stall;
         int count = 1;
         double seconds = 0;
+        int status = 500;
         QByteArray body;
     };
 

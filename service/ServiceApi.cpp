@@ -136,7 +136,8 @@ void ServiceApi::record(const httplib::Request &request)
     const QJsonObject entry{{QStringLiteral("method"), QString::fromStdString(request.method)},
                             {QStringLiteral("path"), QString::fromStdString(request.path)},
                             {QStringLiteral("query"), query},
-                            {QStringLiteral("body_size"), qint64(request.body.size())}};
+                            {QStringLiteral("body_size"), qint64(request.body.size())},
+                            {QStringLiteral("expect"), QString::fromStdString(request.get_header_value("Expect"))}};
     std::lock_guard<std::mutex> lock(m_logMutex);
     if (m_requests.size() >= maxLoggedRequests)
         m_requests.pop_front();
@@ -190,6 +191,10 @@ bool ServiceApi::applyFault(const QString &path, httplib::Response &response)
         return true;
     case Faults::Kind::Body:
         answer(response, fault->body);
+        return true;
+    case Faults::Kind::Status:
+        answer(response, fault->body);
+        response.status = fault->status;
         return true;
     }
     return false;

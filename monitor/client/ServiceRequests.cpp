@@ -88,7 +88,36 @@ QNetworkReply *ServiceRequests::post(const QUrl &url, const QByteArray &body, in
 {
     QNetworkRequest form = request(url);
     form.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    return tagged(m_network->post(form, body), stage);
+    const bool expectContinue = m_expectContinue && !body.isEmpty(); // never asked without a body
+    if (expectContinue) {
+        // The toolkit writes a POST's headers and its body as two TCP
+        // segments, and holds the second back until the first is
+        // acknowledged; a service that waits for the body delays that
+        // acknowledgement (40 ms on Linux, up to 200 ms on Windows) for every
+        // upload. Asked to expect a body, the service answers "100 Continue"
+        // at once, which acknowledges the headers. The toolkit sends the body
+        // without waiting for that answer, so a service that never gives one
+        // costs nothing.
+        form.setRawHeader(QByteArrayLiteral("Expect"), QByteArrayLiteral("100-continue"));
+        // The toolkit stops decoding a compressed reply that follows a
+        // "100 Continue"; the replies to posts are a few bytes.
+        form.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    }
+    QNetworkReply *reply = tagged(m_network->post(form, body), stage);
+    reply->setProperty("expectContinue", expectContinue);
+    return reply;
+}
+
+void ServiceRequests::answered(const QNetworkReply *reply)
+{
+    // A service (or a proxy before it) that refuses the expectation answers
+    // 417: the post failed as a refusal, its file waits, and from now on
+    // posts go without it.
+    if (m_expectContinue && reply->property("expectContinue").toBool() &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 417) {
+        m_expectContinue = false;
+        qWarning() << "The service refused \"Expect: 100-continue\"; posts go without it from now on";
+    }
 }
 
 QNetworkRequest ServiceRequests::request(const QUrl &url) const

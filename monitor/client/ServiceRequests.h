@@ -15,7 +15,8 @@ class Session;
 /// Builds and sends the service's requests: the service's address, query
 /// values fully percent-encoded, certificates verified (the system's
 /// authorities, plus those in the PEM file named by VELMORA_CA_FILE), a
-/// transfer timeout on every request and a cap on every reply body.
+/// transfer timeout on every request, a cap on every reply body, and posts
+/// that ask the service to acknowledge their headers at once.
 ///
 /// Each reply carries the kind of request it answers in its "stage"
 /// property, and "tooLarge" (the size seen) when its download was stopped
@@ -51,6 +52,8 @@ public:
     QNetworkReply *get(const QUrl &url, int stage);
     /// Posts \a body as a form.
     QNetworkReply *post(const QUrl &url, const QByteArray &body, int stage);
+    /// Learns from the finished \a reply how later requests are sent.
+    void answered(const QNetworkReply *reply);
 
 private:
     QNetworkRequest request(const QUrl &url) const;
@@ -60,4 +63,5 @@ private:
 
     QNetworkAccessManager *m_network;
     QSslConfiguration m_ssl;
+    bool m_expectContinue = true;
 };

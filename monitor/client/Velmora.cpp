@@ -187,6 +187,7 @@ bool Velmora::checkReply(const QByteArray &body)
 void Velmora::replyFinished(QNetworkReply *reply)
 {
     const int stage = reply->property("stage").toInt();
+    m_requests.answered(reply);
     Outcome outcome = Answered;
     const QVariant tooLarge = reply->property("tooLarge");
     if (tooLarge.isValid()) {

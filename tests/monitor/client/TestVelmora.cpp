@@ -321,6 +321,33 @@ private slots:
         QCOMPARE(received.size(), screen.size());
     }
 
+    // Posts ask the service to acknowledge their headers at once; a service
+    // that refuses the expectation (417) keeps that minute waiting, and it
+    // goes out with the next ones, which no longer ask.
+    void expectContinueUntilRefused()
+    {
+        m_velmora->setTeamAndTask(QStringLiteral("17"), QStringLiteral("101"));
+        const int before = m_service->read(QStringLiteral("/control/activities")).size();
+        runAndWait([&] { m_velmora->sendActivity(1); });
+        QCOMPARE(lastRequest(QStringLiteral("/api_active2"))[QStringLiteral("expect")].toString(),
+                 QStringLiteral("100-continue"));
+
+        QVERIFY(m_service->control(QStringLiteral("/control/fault"),
+                                   {{QStringLiteral("path"), QStringLiteral("/api_active2")},
+                                    {QStringLiteral("kind"), QStringLiteral("status")},
+                                    {QStringLiteral("status"), 417},
+                                    {QStringLiteral("body"), QStringLiteral("Expectation Failed")}}));
+        runAndWait([&] { m_velmora->sendActivity(2); });
+        QCOMPARE(activityFiles().size(), 1);
+        drain();
+        QCOMPARE(lastRequest(QStringLiteral("/api_active2"))[QStringLiteral("expect")].toString(), QString());
+        QStringList delivered;
+        const QJsonArray rows = m_service->read(QStringLiteral("/control/activities"));
+        for (int i = before; i < rows.size(); ++i)
+            delivered << QString::number(rows.at(i)[QStringLiteral("active")].toInt());
+        QCOMPARE(delivered, QStringList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}));
+    }
+
     // The screenshot path must answer exactly "ok": JSON that says ok keeps
     // the files for a later attempt.
     void screenshotRefusedWithJson()
