@@ -19,6 +19,12 @@ QDate Clock::today()
     return now().date();
 }
 
+qint64 Clock::currentMSecsSinceEpoch()
+{
+    const QDateTime &fixed = fixedNow();
+    return fixed.isValid() ? fixed.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 void Clock::setNow(const QDateTime &dateTime)
 {
     fixedNow() = dateTime;

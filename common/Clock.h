@@ -15,6 +15,9 @@ public:
     static QDateTime now();
     /// Current local date.
     static QDate today();
+    /// now() as milliseconds since 1970-01-01 UTC; without a fixed time it
+    /// never looks at the time zone (the system clock is enough).
+    static qint64 currentMSecsSinceEpoch();
 
     /// Freezes the clock at \a dateTime until it is moved or reset (tests).
     static void setNow(const QDateTime &dateTime);

@@ -271,7 +271,29 @@ void MainForm::screenshotTimeout()
 void MainForm::clock()
 {
     m_velmora->session()->tickSecond();
-    updateOverdueTime();
+    if (!overdueTimeIsCurrent())
+        updateOverdueTime();
+}
+
+qint64 MainForm::overdueMinute(qint64 deadlineMsecs)
+{
+    // Rounded down, so that the minute also changes as the deadline passes.
+    const qint64 elapsed = Clock::currentMSecsSinceEpoch() - deadlineMsecs;
+    return elapsed >= 0 ? elapsed / 60000 : -((59999 - elapsed) / 60000);
+}
+
+bool MainForm::overdueTimeIsCurrent() const
+{
+    // The overdue time is shown in whole minutes. Working it out takes
+    // local-time conversions, each a look at the time zone; once a second
+    // only the task, its deadline and the minute are compared.
+    const Velmora::Session *session = m_velmora->session();
+    if (session->taskID() != m_overdueShown.taskId)
+        return false;
+    if (session->taskID().isEmpty() || session->taskID() == pseudoTaskId())
+        return true; // nothing shown, nothing to count
+    return session->currentDeadline() == m_overdueShown.deadline &&
+           overdueMinute(m_overdueShown.deadlineMsecs) == m_overdueShown.minute;
 }
 
 void MainForm::on_pbPlay_toggled(bool checked)
@@ -574,6 +596,8 @@ void MainForm::updateOverdueTime()
     Velmora::Session *session = m_velmora->session();
     const QDateTime deadline = session->currentDeadline();
     const QDateTime now = Clock::now();
+    const qint64 deadlineMsecs = deadline.isValid() ? deadline.toMSecsSinceEpoch() : 0;
+    m_overdueShown = {session->taskID(), deadline, deadlineMsecs, overdueMinute(deadlineMsecs)};
     if (session->taskID() == pseudoTaskId() || session->taskID().isEmpty() || deadline.secsTo(now) < 0) {
         m_ui->lbOverdue->hide();
         m_ui->lbOverdueTime->hide();

@@ -2,6 +2,7 @@
 
 #include "model/Task.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -112,6 +113,10 @@ private:
     void createTrayIcon();
     void createMenu();
     void takeScreenshot();
+    /// Whole minutes since \a deadlineMsecs, rounded down.
+    static qint64 overdueMinute(qint64 deadlineMsecs);
+    /// Whether the overdue labels still show what updateOverdueTime() would.
+    bool overdueTimeIsCurrent() const;
 
     std::unique_ptr<Ui::MainForm> m_ui;
     QImage m_background;
@@ -121,6 +126,14 @@ private:
     std::unique_ptr<TaskListForm> m_taskListForm;
     std::unique_ptr<TaskForm> m_taskForm;
     bool m_showActive = false;
+    /// What the overdue labels were last worked out for.
+    struct OverdueShown
+    {
+        QString taskId;
+        QDateTime deadline;
+        qint64 deadlineMsecs = 0;
+        qint64 minute = 0;
+    } m_overdueShown;
 
     // Children of the window, named after their jobs ("sendTimer", ...).
     QTimer m_sendTimer;

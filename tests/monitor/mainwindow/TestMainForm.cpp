@@ -274,6 +274,35 @@ private slots:
         QVERIFY(!label("lbOverdue")->isVisible() && !label("lbOverdueTime")->isVisible());
     }
 
+    // Each second of recording the labels follow the clock: they appear as
+    // the deadline passes and count each whole minute after it.
+    void overdueLabelsFollowTheClock()
+    {
+        m_velmora->setTeamAndTask(QStringLiteral("7"), QStringLiteral("101"));
+        const QDateTime deadline(QDate(2026, 12, 9), QTime(9, 55));
+        Clock::setNow(deadline.addSecs(-2));
+        m_form = std::make_unique<MainForm>(m_velmora.get());
+        m_form->show();
+        struct Second
+        {
+            int sinceDeadline;
+            bool shown;
+            const char *text;
+        };
+        for (const Second &second :
+             {Second{-1, false, ""}, Second{0, true, ""}, Second{59, true, ""}, Second{60, true, "1 мин."},
+              Second{119, true, "1 мин."}, Second{120, true, "2 мин."}, Second{3600, true, "1ч. "}}) {
+            Clock::setNow(deadline.addSecs(second.sinceDeadline));
+            m_form->clock();
+            QCOMPARE(label("lbOverdueTime")->isVisible(), second.shown);
+            if (second.shown)
+                QCOMPARE(label("lbOverdueTime")->text(), QString::fromUtf8(second.text));
+        }
+        Clock::setNow(deadline.addSecs(-30)); // the clock set back
+        m_form->clock();
+        QVERIFY(!label("lbOverdueTime")->isVisible());
+    }
+
     void buttonAndTrayVariants()
     {
         m_form = std::make_unique<MainForm>(m_velmora.get());
