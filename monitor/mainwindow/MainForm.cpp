@@ -592,13 +592,15 @@ QString MainForm::overdueText(const QDateTime &deadline, const QDateTime &now)
 
 void MainForm::updateOverdueTime()
 {
-    // Runs every second while recording: one look-up of the deadline.
+    // A task without a deadline is never overdue (an invalid deadline would
+    // otherwise read as due this very second).
     Velmora::Session *session = m_velmora->session();
     const QDateTime deadline = session->currentDeadline();
     const QDateTime now = Clock::now();
     const qint64 deadlineMsecs = deadline.isValid() ? deadline.toMSecsSinceEpoch() : 0;
     m_overdueShown = {session->taskID(), deadline, deadlineMsecs, overdueMinute(deadlineMsecs)};
-    if (session->taskID() == pseudoTaskId() || session->taskID().isEmpty() || deadline.secsTo(now) < 0) {
+    if (session->taskID() == pseudoTaskId() || session->taskID().isEmpty() || !deadline.isValid() ||
+        deadline.secsTo(now) < 0) {
         m_ui->lbOverdue->hide();
         m_ui->lbOverdueTime->hide();
         return;

@@ -272,6 +272,15 @@ private slots:
         Clock::setNow(QDateTime(QDate(2026, 12, 8), QTime(12, 0)));
         m_form->updateOverdueTime();
         QVERIFY(!label("lbOverdue")->isVisible() && !label("lbOverdueTime")->isVisible());
+
+        // A task without a deadline is never overdue.
+        Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(12, 0)));
+        m_velmora->session()->setTasks(QStringLiteral("7"),
+                                       {makeTask(QStringLiteral("101"), QStringLiteral("Отчёт"), "2026-12-09 09:55:00"),
+                                        makeTask(QStringLiteral("102"), QStringLiteral("Без срока")), pseudoTask()});
+        m_velmora->setTeamAndTask(QStringLiteral("7"), QStringLiteral("102"));
+        m_form->updateOverdueTime();
+        QVERIFY(!label("lbOverdue")->isVisible() && !label("lbOverdueTime")->isVisible());
     }
 
     // Each second of recording the labels follow the clock: they appear as
