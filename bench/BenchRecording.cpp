@@ -151,7 +151,17 @@ int main(int argc, char *argv[])
     const double rssBeforeGrab = memoryMb(QCoreApplication::applicationPid());
     QElapsedTimer timer;
     timer.start();
-    const QImage desktop = grabDesktop();
+    // A Wayland session's portal answers later: wait for it.
+    QImage desktop;
+    bool grabbed = false;
+    QEventLoop grabbing;
+    grabDesktop([&](const QImage &image) {
+        desktop = image;
+        grabbed = true;
+        grabbing.quit();
+    });
+    if (!grabbed)
+        grabbing.exec();
     velmora.sendScreenshot(desktop);
     const double grabMs = timer.nsecsElapsed() / 1e6;
     const double grabPeakMb = memoryMb(QCoreApplication::applicationPid(), "VmHWM") - rssBeforeGrab;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -15,6 +15,9 @@ public:
     /// Whether this desktop can tell at all (false, for instance, without a
     /// display server the platform's service supports).
     virtual bool isAvailable() const = 0;
+
+    /// What the reading comes from, for the log ("KIdleTime on X11").
+    virtual QString description() const = 0;
 
     /// The moment of the last input, in milliseconds since an arbitrary
     /// start, never going backwards except where the platform's own counter

@@ -5,6 +5,7 @@
 #include "platform/LastInput.h"
 #include "platform/ProcessList.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/QScreenGrabber.h"
 #include "platform/SessionEndWatcher.h"
 
 // The one place that chooses between the platforms' implementations.
@@ -15,12 +16,19 @@
 #include "platform/windows/ShellExecuteLauncher.h"
 #include "platform/windows/ToolhelpProcessList.h"
 #else
+#include "platform/DesktopSession.h"
+#include "platform/UnavailableLastInput.h"
 #include "platform/linux/DetachedProcessLauncher.h"
 #include "platform/linux/KIdleTimeLastInput.h"
+#include "platform/linux/KIdleTimeWaylandLastInput.h"
 #include "platform/linux/LockFileInstanceLock.h"
+#include "platform/linux/MutterIdleMonitor.h"
+#include "platform/linux/PortalScreenshot.h"
 #include "platform/linux/ProcFsProcessList.h"
 #include "platform/linux/UnixSignalSessionEnd.h"
 #include "platform/linux/XdgAutostart.h"
+#include <QDBusConnection>
+#include <QGuiApplication>
 #endif
 
 namespace {
@@ -63,13 +71,48 @@ Service<LastInput> &lastInputService()
     return service;
 }
 
+Service<ScreenGrabber> &screenGrabberService()
+{
+    static Service<ScreenGrabber> service;
+    return service;
+}
+
 std::unique_ptr<LastInput> makeLastInput()
 {
 #if defined(Q_OS_WIN)
     return std::make_unique<LastInputInfo>();
 #else
-    return std::make_unique<KIdleTimeLastInput>();
+    if (DesktopSession::current().kind() != DesktopSession::Kind::Wayland)
+        return std::make_unique<KIdleTimeLastInput>();
+    // X11's idle counter would see only the input to XWayland's windows. The
+    // compositor's idle notifications reach a toolkit running on Wayland;
+    // GNOME's Mutter answers any program on the session bus.
+    const bool toolkitOnWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool compositorReportsIdle = KIdleTimeWaylandLastInput::compositorReportsIdle();
+    if (toolkitOnWayland && compositorReportsIdle)
+        return std::make_unique<KIdleTimeWaylandLastInput>();
+    auto mutter = std::make_unique<MutterIdleMonitor>(QDBusConnection::sessionBus());
+    if (mutter->isAvailable())
+        return mutter;
+    QString why = QStringLiteral("none in this Wayland session: Mutter's idle monitor does not answer on the session "
+                                 "bus, and ");
+    if (!compositorReportsIdle)
+        why += QStringLiteral("the compositor offers no idle notifications");
+    else
+        why += QStringLiteral("the compositor's idle notifications reach only programs the toolkit runs on Wayland "
+                              "(start with QT_QPA_PLATFORM=wayland)");
+    return std::make_unique<UnavailableLastInput>(why);
 #endif
+}
+
+std::unique_ptr<ScreenGrabber> makeScreenGrabber()
+{
+#if !defined(Q_OS_WIN)
+    // Under Wayland an X11 grab shows XWayland's windows on black.
+    if (DesktopSession::current().kind() == DesktopSession::Kind::Wayland)
+        return std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus());
+#endif
+    return std::make_unique<QScreenGrabber>();
 }
 
 std::unique_ptr<Autostart> makeAutostart()
@@ -123,9 +166,19 @@ LastInput &Platform::lastInput()
     return lastInputService().get(makeLastInput);
 }
 
+ScreenGrabber &Platform::screenGrabber()
+{
+    return screenGrabberService().get(makeScreenGrabber);
+}
+
 void Platform::setLastInput(std::unique_ptr<LastInput> replacement)
 {
     lastInputService().instance = std::move(replacement);
+}
+
+void Platform::setScreenGrabber(std::unique_ptr<ScreenGrabber> replacement)
+{
+    screenGrabberService().instance = std::move(replacement);
 }
 
 void Platform::setAutostart(std::unique_ptr<Autostart> replacement)

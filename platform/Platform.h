@@ -10,11 +10,14 @@ class LastInput;
 class ProcessList;
 class ProgramLauncher;
 class QObject;
+class ScreenGrabber;
 class SessionEndWatcher;
 
 /// Entry to the operating-system services, implemented per platform.
 ///
-/// The shared services are created on first use and live until exit. Tests
+/// The shared services are created on first use and live until exit; the
+/// last input and the screenshots come from sources chosen by the kind of
+/// desktop session (DesktopSession), once the application object exists. Tests
 /// replace them with the fakes of platform/fake through the setters; passing
 /// nullptr brings the platform's own implementation back.
 class Platform
@@ -24,11 +27,13 @@ public:
     static ProcessList &processes();
     static ProgramLauncher &launcher();
     static LastInput &lastInput();
+    static ScreenGrabber &screenGrabber();
 
     static void setAutostart(std::unique_ptr<Autostart> replacement);
     static void setProcesses(std::unique_ptr<ProcessList> replacement);
     static void setLauncher(std::unique_ptr<ProgramLauncher> replacement);
     static void setLastInput(std::unique_ptr<LastInput> replacement);
+    static void setScreenGrabber(std::unique_ptr<ScreenGrabber> replacement);
 
     /// A lock named \a key; platforms that lock with files keep the file in
     /// the per-user runtime folder, else in \a fallbackFolder.

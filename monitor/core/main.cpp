@@ -18,11 +18,16 @@
 #include "mainwindow/MainForm.h"
 #include "notifications/NotificationManager.h"
 #include "client/UpdateInfo.h"
+#include "model/NotificationType.h"
+#include "platform/DesktopSession.h"
+#include "platform/LastInput.h"
 #include "platform/Platform.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/ScreenGrabber.h"
 #include "platform/SessionEndWatcher.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -50,6 +55,14 @@ bool continueWithoutActivity()
     const int chosen = box.clickedButton() == yes ? 0 : 1;
     qDebug() << chosen;
     return chosen == 0;
+}
+
+// Which kind of desktop session this is and where input and screenshots come from.
+void logSources()
+{
+    qDebug().noquote() << "Desktop session:" << DesktopSession::current().description() << "- Qt platform"
+                       << QGuiApplication::platformName() << "- last input:" << Platform::lastInput().description()
+                       << "- screenshots:" << Platform::screenGrabber().description();
 }
 
 void logStartLine()
@@ -125,8 +138,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    if (!UserActivityWatcher::instance()->start() && !continueWithoutActivity())
-        return 0;
+    logSources();
+    const bool seesInput = UserActivityWatcher::instance()->start();
+    if (!seesInput) {
+        qWarning().noquote() << "No source of the last input:" << Platform::lastInput().description();
+        if (!continueWithoutActivity())
+            return 0;
+    }
 
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -143,6 +161,11 @@ int main(int argc, char *argv[])
 
     if (velmora->session()->active())
         NotificationManager::instance()->addNotification(QStringLiteral("Запись активности включена"), 0, QString());
+    // The box above is gone once answered; the notice stays with the others.
+    if (!seesInput)
+        NotificationManager::instance()->addNotification(
+            QStringLiteral("Монитор не видит ввод с клавиатуры и мыши в этом сеансе: активное время не записывается"),
+            Message, QString());
 
     return app.exec();
 }

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -259,7 +260,12 @@ void MainForm::takeScreenshot()
         return;
     m_screenshotDue = false;
     m_screenshotTimer.start();
-    m_velmora->sendScreenshot(grabDesktop());
+    // In a Wayland session the desktop answers later; a picture that comes
+    // after the window went (the program ending) has nobody to take it.
+    grabDesktop([form = QPointer<MainForm>(this)](const QImage &image) {
+        if (form)
+            form->m_velmora->sendScreenshot(image);
+    });
 }
 
 void MainForm::screenshotTimeout()

@@ -7,6 +7,7 @@ class FakeLastInput : public LastInput
 {
 public:
     bool isAvailable() const override { return available; }
+    QString description() const override { return QStringLiteral("a fake set by the test"); }
     std::optional<qint64> lastInputMs() override { return value; }
 
     bool available = true;

@@ -3,58 +3,30 @@
 #include <KIdleTime>
 #include <QGuiApplication>
 
-#include <limits>
-#include <utility>
-
 KIdleTimeLastInput::KIdleTimeLastInput()
 {
-    m_clock.start();
+    QObject::connect(KIdleTime::instance(), &KIdleTime::resumingFromIdle, &m_receiver, [this] { inputResumed(); });
 }
 
 bool KIdleTimeLastInput::isAvailable() const
 {
-    // KIdleTime has back-ends for X11 and Wayland only; elsewhere (the
-    // offscreen platform, no display) it always answers 0.
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+    // Polled idle times come from KIdleTime's X11 back-end only; elsewhere
+    // (the offscreen platform, no display) it always answers 0.
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-std::optional<qint64> KIdleTimeLastInput::lastInputMs()
+QString KIdleTimeLastInput::description() const
 {
-    if (m_quiet)
-        return m_lastInputMs; // no input since: KIdleTime would have said so
-
-    KIdleTime *idleTime = KIdleTime::instance();
-    const int idleMs = idleTime->idleTime();
-    const qint64 nowMs = m_clock.elapsed();
-    if (!m_known || idleMs < m_lastIdleMs) {
-        m_lastInputMs = nowMs - idleMs;
-        m_known = true;
-    }
-    m_lastIdleMs = idleMs;
-
-    if (idleMs >= QuietMs) {
-        if (!m_resumeConnected) {
-            // Input happened: the next reading takes its moment, however
-            // late the event was delivered.
-            QObject::connect(idleTime, &KIdleTime::resumingFromIdle, &m_receiver, [this] {
-                m_quiet = false;
-                m_lastIdleMs = std::numeric_limits<int>::max();
-                if (const std::function<void()> resumed = std::exchange(m_resumed, nullptr))
-                    resumed();
-            });
-            m_resumeConnected = true;
-        }
-        m_quiet = true;
-        idleTime->catchNextResumeEvent();
-    }
-    return m_lastInputMs;
+    return QStringLiteral("KIdleTime, idle time polled from the X server");
 }
 
-bool KIdleTimeLastInput::notifyAtNextInput(std::function<void()> resumed)
+std::optional<qint64> KIdleTimeLastInput::idleMs()
 {
-    if (!m_quiet)
-        return false;
-    m_resumed = std::move(resumed);
+    return KIdleTime::instance()->idleTime();
+}
+
+bool KIdleTimeLastInput::catchNextInput()
+{
+    KIdleTime::instance()->catchNextResumeEvent();
     return true;
 }

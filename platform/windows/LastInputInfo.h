@@ -9,5 +9,6 @@ class LastInputInfo : public LastInput
 {
 public:
     bool isAvailable() const override { return true; }
+    QString description() const override { return QStringLiteral("GetLastInputInfo"); }
     std::optional<qint64> lastInputMs() override;
 };

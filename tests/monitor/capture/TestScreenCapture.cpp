@@ -25,6 +25,14 @@ private:
     QColor m_colour;
 };
 
+/// The grab, which an X server answers at once.
+QImage grabNow()
+{
+    QImage image;
+    grabDesktop([&image](const QImage &grabbed) { image = grabbed; });
+    return image;
+}
+
 } // namespace
 
 // The grab under an X server of its own: Xvfb gives one screen; the
@@ -59,8 +67,7 @@ private slots:
         }
 
         QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT((image = grabDesktop()).pixel(places.last().center()) == colour(screens.size() - 1),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((image = grabNow()).pixel(places.last().center()) == colour(screens.size() - 1), 5000);
         QCOMPARE(image.size(), desktop.size());
         for (int i = 0; i < places.size(); ++i) {
             QCOMPARE(image.pixel(places[i].center()), colour(i));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/ScreenGrabber.h"
+
+/// The toolkit's own grab of the desktop window (id 0), which covers every
+/// screen of the virtual desktop on Windows and X11: one grab of the
+/// bounding rectangle takes them all.
+class QScreenGrabber : public ScreenGrabber
+{
+public:
+    QString description() const override;
+    void grab(std::function<void(const QImage &)> done) override;
+};

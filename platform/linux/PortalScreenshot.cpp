@@ -1,0 +1,160 @@
+#include "platform/linux/PortalScreenshot.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTimer>
+#include <QUrl>
+
+#include <utility>
+
+const QString PortalScreenshot::Service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalScreenshot::Path = QStringLiteral("/org/freedesktop/portal/desktop");
+
+namespace {
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString responseSignal = QStringLiteral("Response");
+} // namespace
+
+PortalScreenshot::PortalScreenshot(const QDBusConnection &bus, int timeoutMs)
+    : m_bus(bus)
+    , m_timeoutMs(timeoutMs)
+{
+}
+
+PortalScreenshot::~PortalScreenshot()
+{
+    // Requests still out are dropped unanswered: their callers go with the program.
+    for (const auto &request : m_requests)
+        listen(request.first, false);
+}
+
+QString PortalScreenshot::description() const
+{
+    return QStringLiteral("the desktop portal's Screenshot, not interactive");
+}
+
+void PortalScreenshot::grab(std::function<void(const QImage &)> done)
+{
+    // The portal names the request object after the caller and a token of
+    // the caller's choice; listening on it before asking leaves no moment in
+    // which the answer could pass unheard.
+    const QString token = QStringLiteral("velmora_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_sent);
+    QString sender = m_bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString path = Path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+
+    Request &request = m_requests[path];
+    request.done = std::move(done);
+    request.sentAtMs = QDateTime::currentMSecsSinceEpoch();
+    request.timer = new QTimer(this);
+    request.timer->setSingleShot(true);
+    connect(request.timer, &QTimer::timeout, this, [this, path] {
+        qWarning() << "Screenshot portal: no answer in" << m_timeoutMs << "ms";
+        finish(path, QImage());
+    });
+    request.timer->start(m_timeoutMs);
+    listen(path, true);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                                       QStringLiteral("Screenshot"));
+    const QVariantMap options{{QStringLiteral("handle_token"), token},
+                              {QStringLiteral("interactive"), false},
+                              {QStringLiteral("modal"), false}};
+    call << QString() << options;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+        if (reply.isError()) {
+            qWarning() << "Screenshot portal: the request failed:" << reply.error().name() << reply.error().message();
+            finish(path, QImage());
+            return;
+        }
+        // Portals older than the token convention answer on a path of their own.
+        const QString answered = reply.value().path();
+        const auto waiting = m_requests.find(path);
+        if (answered == path || waiting == m_requests.end() || m_requests.count(answered))
+            return;
+        listen(path, false);
+        m_requests[answered] = std::move(waiting->second);
+        m_requests.erase(waiting);
+        listen(answered, true);
+    });
+}
+
+void PortalScreenshot::listen(const QString &path, bool on)
+{
+    const char *slot = SLOT(response(uint, QVariantMap, QDBusMessage));
+    if (on)
+        m_bus.connect(Service, path, requestInterface, responseSignal, this, slot);
+    else
+        m_bus.disconnect(Service, path, requestInterface, responseSignal, this, slot);
+}
+
+void PortalScreenshot::response(uint code, const QVariantMap &results, const QDBusMessage &message)
+{
+    const auto request = m_requests.find(message.path());
+    if (request == m_requests.end())
+        return;
+    if (code != 0) {
+        // 1: the user said no; 2: the desktop could not.
+        qWarning() << "Screenshot portal: refused, response" << code;
+        finish(message.path(), QImage());
+        return;
+    }
+    finish(message.path(), take(results.value(QStringLiteral("uri")).toString(), request->second.sentAtMs));
+}
+
+void PortalScreenshot::finish(const QString &path, const QImage &image)
+{
+    const auto found = m_requests.find(path);
+    if (found == m_requests.end())
+        return;
+    Request request = std::move(found->second);
+    m_requests.erase(found);
+    listen(path, false);
+    delete request.timer;
+    request.done(image);
+}
+
+QImage PortalScreenshot::take(const QString &uri, qint64 sentAtMs)
+{
+    const QUrl url(uri);
+    if (!url.isLocalFile()) {
+        qWarning() << "Screenshot portal: the answer names no local file:" << uri.left(512);
+        return QImage();
+    }
+    const QString fileName = url.toLocalFile();
+    const QFileInfo file(fileName);
+    if (!file.isFile() || file.size() > MaxFileBytes) {
+        qWarning() << "Screenshot portal: no file of at most" << MaxFileBytes << "bytes at" << fileName;
+        return QImage();
+    }
+    QImageReader reader(fileName);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPixels) {
+        qWarning() << "Screenshot portal: not a picture of at most" << MaxPixels << "pixels:" << fileName
+                   << reader.errorString();
+        return QImage();
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning() << "Screenshot portal: cannot read" << fileName << reader.errorString();
+        return QImage();
+    }
+    // The file is the portal's copy for this request; a file older than the
+    // request is somebody else's and stays.
+    if (file.lastModified().toMSecsSinceEpoch() >= sentAtMs - 2000)
+        QFile::remove(fileName);
+    else
+        qWarning() << "Screenshot portal: left" << fileName << "in place, it is older than the request";
+    return image;
+}

@@ -1,0 +1,188 @@
+#include "platform/linux/MutterIdleMonitor.h"
+#include "platform/linux/PortalScreenshot.h"
+#include "support/PrivateSessionBus.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// GNOME's idle monitor and the screenshot portal as the monitor uses them in
+// a Wayland session, against stand-ins on a session bus of the test's own.
+class TestDesktopBus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_bus = std::make_unique<PrivateSessionBus>(QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/private-session-bus.conf"));
+        QVERIFY2(!m_bus->address().isEmpty(), "dbus-daemon did not start");
+        QVERIFY(m_folder.isValid());
+        m_picture = m_folder.filePath(QStringLiteral("desktop.png"));
+        QImage desktop(640, 360, QImage::Format_RGB32);
+        desktop.fill(QColor(20, 120, 200));
+        QVERIFY(desktop.save(m_picture));
+    }
+
+    void cleanupTestCase() { m_bus.reset(); }
+
+    void init() { QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor", "--portal"})); }
+
+    // Readings follow the idle time; in a quiet spell polling stops and the
+    // monitor's user-active watch tells of the next input.
+    void idleMonitorReadings()
+    {
+        MutterIdleMonitor monitor(m_bus->connection());
+        QVERIFY(monitor.isAvailable());
+
+        m_bus->control(QStringLiteral("Input"));
+        const std::optional<qint64> atInput = monitor.lastInputMs();
+        QVERIFY(atInput);
+        QTest::qWait(150);
+        QCOMPARE(monitor.lastInputMs(), atInput); // still: the reading stands, whatever the jitter
+        QCOMPARE(m_bus->control(QStringLiteral("ActiveWatches")).toInt(), 0);
+
+        m_bus->control(QStringLiteral("SetIdletime"), {qulonglong(5000)});
+        const std::optional<qint64> quiet = monitor.lastInputMs();
+        QVERIFY(quiet && *quiet <= *atInput); // the idle time grew: no input
+        QCOMPARE(m_bus->control(QStringLiteral("ActiveWatches")).toInt(), 1);
+        int told = 0;
+        QVERIFY(monitor.notifyAtNextInput([&told] { ++told; }));
+        QCOMPARE(monitor.lastInputMs(), quiet);
+
+        QTest::qWait(20);
+        m_bus->control(QStringLiteral("Input"));
+        QTRY_COMPARE(told, 1);
+        const std::optional<qint64> afterInput = monitor.lastInputMs();
+        QVERIFY(afterInput && *afterInput > *atInput);
+    }
+
+    // Input between the reading that began a quiet spell and the watch
+    // would go unreported until the next input: the watch is withdrawn and
+    // polling goes on.
+    void inputJustBeforeTheWatchKeepsPolling()
+    {
+        MutterIdleMonitor monitor(m_bus->connection());
+        m_bus->control(QStringLiteral("SetIdletime"), {qulonglong(5000)});
+        m_bus->control(QStringLiteral("InputOnNextWatch"));
+        const std::optional<qint64> before = monitor.lastInputMs();
+        QVERIFY(before);
+        QVERIFY(!monitor.notifyAtNextInput([] {}));
+        QCOMPARE(m_bus->control(QStringLiteral("ActiveWatches")).toInt(), 0);
+        const std::optional<qint64> after = monitor.lastInputMs();
+        QVERIFY(after && *after > *before);
+    }
+
+    void failures()
+    {
+        MutterIdleMonitor monitor(m_bus->connection(), 300);
+        QVERIFY(monitor.lastInputMs());
+        // A compositor that hangs: the reading fails within the time-out, and
+        // the next one works again.
+        m_bus->control(QStringLiteral("Hang"), {1500});
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(monitor.lastInputMs(), std::nullopt);
+        QVERIFY(timer.elapsed() < 1200);
+        QTRY_VERIFY(monitor.lastInputMs().has_value());
+
+        // No idle monitor on the bus (not GNOME): not available, no reading.
+        QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--portal"}));
+        MutterIdleMonitor absent(m_bus->connection());
+        QVERIFY(!absent.isAvailable());
+        QCOMPARE(absent.lastInputMs(), std::nullopt);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("picture");
+
+        QTest::newRow("a picture is read and its file removed") << "picture" << true;
+        QTest::newRow("an answer on a request path of the portal's own") << "own-path" << true;
+        QTest::newRow("a refusal is no picture") << "refuse" << false;
+        QTest::newRow("a failed call is no picture") << "error" << false;
+        QTest::newRow("a URI that is no local file is no picture") << "remote" << false;
+        QTest::newRow("no answer within the time-out is no picture") << "silent" << false;
+    }
+
+    void screenshots()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, picture);
+        m_bus->control(QStringLiteral("SetScreenshotAnswer"), {answer, m_picture});
+
+        PortalScreenshot portal(m_bus->connection(), 1500);
+        const QImage image = grab(portal);
+        QCOMPARE(image.isNull(), !picture);
+        if (picture) {
+            QCOMPARE(image.size(), QSize(640, 360));
+            QCOMPARE(QColor(image.pixel(10, 10)), QColor(20, 120, 200));
+        }
+        QCOMPARE(m_bus->control(QStringLiteral("ScreenshotRequests")).toInt(), 1);
+        const QString options = m_bus->control(QStringLiteral("LastScreenshotOptions")).toString();
+        QVERIFY2(options.contains(QStringLiteral("interactive=false")), qPrintable(options));
+        // The portal's copy is gone; nothing else of the folder was touched.
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("fake-portal-*.png")}), QStringList());
+        QVERIFY(QFile::exists(m_picture));
+    }
+
+    // A URI naming a file older than the request is not the portal's copy:
+    // it is read but never removed.
+    void anOlderFileIsLeftInPlace()
+    {
+        m_bus->control(QStringLiteral("SetScreenshotAnswer"), {QStringLiteral("original"), m_picture});
+        QFile picture(m_picture);
+        QVERIFY(picture.open(QIODevice::ReadWrite));
+        QVERIFY(picture.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        picture.close();
+
+        PortalScreenshot portal(m_bus->connection(), 1500);
+        QVERIFY(!grab(portal).isNull());
+        QVERIFY(QFile::exists(m_picture));
+    }
+
+    void noPortalIsNoPicture()
+    {
+        QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor"}));
+        PortalScreenshot portal(m_bus->connection(), 1500);
+        QVERIFY(grab(portal).isNull());
+    }
+
+    // Two requests out at once are each answered with their own picture.
+    void requestsOverlap()
+    {
+        m_bus->control(QStringLiteral("SetScreenshotAnswer"), {QStringLiteral("picture"), m_picture});
+        PortalScreenshot portal(m_bus->connection(), 3000);
+        int pictures = 0;
+        portal.grab([&pictures](const QImage &image) { pictures += !image.isNull(); });
+        portal.grab([&pictures](const QImage &image) { pictures += !image.isNull(); });
+        QTRY_COMPARE(pictures, 2);
+    }
+
+private:
+    /// The portal's answer, waited for (longer than its time-out).
+    static QImage grab(PortalScreenshot &portal)
+    {
+        QImage image;
+        bool answered = false;
+        portal.grab([&](const QImage &picture) {
+            image = picture;
+            answered = true;
+        });
+        if (!QTest::qWaitFor([&answered] { return answered; }, 5000))
+            qWarning("the portal's grab never answered");
+        return image;
+    }
+
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    QTemporaryDir m_folder;
+    QString m_picture;
+};
+
+QTEST_GUILESS_MAIN(TestDesktopBus)
+#include "TestDesktopBus.moc"
