@@ -29,6 +29,9 @@
 #include "platform/linux/XdgAutostart.h"
 #include <QDBusConnection>
 #include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace {
@@ -214,6 +217,21 @@ SessionEndWatcher *Platform::createSessionEndWatcher(QObject *parent)
 #else
     return new UnixSignalSessionEnd(parent);
 #endif
+}
+
+int Platform::finish(int exitCode)
+{
+#if !defined(Q_OS_WIN)
+    // KIdleTime's Wayland back-end lets go of its compositor objects only as
+    // the library is unloaded, after the toolkit has closed the connection
+    // they live on, and crashes there. Nothing of the program is left to
+    // clean up by then, so the process ends before it.
+    if (dynamic_cast<KIdleTimeWaylandLastInput *>(lastInputService().instance.get())) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+#endif
+    return exitCode;
 }
 
 QString Platform::executableName(const QString &baseName)

@@ -42,6 +42,11 @@ public:
     /// The watcher for end-of-session requests, owned by \a parent.
     static SessionEndWatcher *createSessionEndWatcher(QObject *parent);
 
+    /// Ends the program with \a exitCode once main's own work is done (every
+    /// window, the client and the application object gone). Returns it for
+    /// main to return, unless a service in use cannot be unloaded safely.
+    static int finish(int exitCode);
+
     /// The platform's file name of the program called \a baseName
     /// ("TALV" becomes "TALV.exe" on Windows).
     static QString executableName(const QString &baseName);

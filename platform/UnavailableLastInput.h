@@ -9,8 +9,7 @@ class UnavailableLastInput : public LastInput
 public:
     explicit UnavailableLastInput(const QString &why)
         : m_why(why)
-    {
-    }
+    {}
 
     bool isAvailable() const override { return false; }
     QString description() const override { return m_why; }

@@ -72,9 +72,9 @@ void logStartLine()
                         BuildInfo::date() + QStringLiteral(", ") + BuildInfo::time());
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The whole run, from start-up to the end of the event loop; everything it
+// created is gone when it returns.
+int run(int argc, char *argv[])
 {
     // The windows are painted without OpenGL. Left to itself, Qt's X11
     // back-end loads the system's OpenGL driver at start-up (with Mesa's
@@ -168,4 +168,11 @@ int main(int argc, char *argv[])
             Message, QString());
 
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return Platform::finish(run(argc, argv));
 }

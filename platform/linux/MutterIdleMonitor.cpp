@@ -35,9 +35,9 @@ QString MutterIdleMonitor::description() const
 
 std::optional<qint64> MutterIdleMonitor::idleMs()
 {
-    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface,
-                                                                         QStringLiteral("GetIdletime")),
-                                          QDBus::Block, m_timeoutMs);
+    const QDBusMessage reply =
+        m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetIdletime")),
+                   QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return std::nullopt;
     bool ok = false;
@@ -52,9 +52,9 @@ bool MutterIdleMonitor::catchNextInput()
 {
     if (m_activeWatch != 0)
         return true;
-    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface,
-                                                                         QStringLiteral("AddUserActiveWatch")),
-                                          QDBus::Block, m_timeoutMs);
+    const QDBusMessage reply =
+        m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("AddUserActiveWatch")),
+                   QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return false;
     m_activeWatch = reply.arguments().constFirst().toUInt();

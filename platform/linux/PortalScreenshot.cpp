@@ -26,8 +26,7 @@ const QString responseSignal = QStringLiteral("Response");
 PortalScreenshot::PortalScreenshot(const QDBusConnection &bus, int timeoutMs)
     : m_bus(bus)
     , m_timeoutMs(timeoutMs)
-{
-}
+{}
 
 PortalScreenshot::~PortalScreenshot()
 {
@@ -63,8 +62,8 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
     request.timer->start(m_timeoutMs);
     listen(path, true);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, QStringLiteral("org.freedesktop.portal.Screenshot"),
-                                                       QStringLiteral("Screenshot"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        Service, Path, QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
     const QVariantMap options{{QStringLiteral("handle_token"), token},
                               {QStringLiteral("interactive"), false},
                               {QStringLiteral("modal"), false}};

@@ -118,9 +118,11 @@ public slots:
         }
         QString sender = message().service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString token = m_mode == QLatin1String("own-path") ? QStringLiteral("portal%1").arg(m_requests)
-                                                                   : options.value(QStringLiteral("handle_token")).toString();
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
+        const QString token = m_mode == QLatin1String("own-path")
+                                  ? QStringLiteral("portal%1").arg(m_requests)
+                                  : options.value(QStringLiteral("handle_token")).toString();
+        const QString path =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
         if (m_mode != QLatin1String("silent"))
             QTimer::singleShot(50, this, [this, path, request = m_requests] { respond(path, request); });
         return QDBusObjectPath(path);
@@ -164,8 +166,7 @@ public:
     Control(IdleMonitor *idle, ScreenshotPortal *portal)
         : m_idle(idle)
         , m_portal(portal)
-    {
-    }
+    {}
 
 public slots:
     void SetIdletime(qulonglong ms) { m_idle->setIdleMs(ms); }

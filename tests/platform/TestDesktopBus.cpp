@@ -19,7 +19,8 @@ class TestDesktopBus : public QObject
 private slots:
     void initTestCase()
     {
-        m_bus = std::make_unique<PrivateSessionBus>(QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/private-session-bus.conf"));
+        m_bus = std::make_unique<PrivateSessionBus>(
+            QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/private-session-bus.conf"));
         QVERIFY2(!m_bus->address().isEmpty(), "dbus-daemon did not start");
         QVERIFY(m_folder.isValid());
         m_picture = m_folder.filePath(QStringLiteral("desktop.png"));
@@ -30,7 +31,10 @@ private slots:
 
     void cleanupTestCase() { m_bus.reset(); }
 
-    void init() { QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor", "--portal"})); }
+    void init()
+    {
+        QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor", "--portal"}));
+    }
 
     // Readings follow the idle time; in a quiet spell polling stops and the
     // monitor's user-active watch tells of the next input.

@@ -62,9 +62,8 @@ private slots:
             << QList<Step>{{Step::Read, 1000, 1000 - T}, {Step::Idle, 1050 + T}, {Step::Read, 1100 + T, 1000 - T}};
         QTest::newRow("a spell reported before any reading starts from its beginning")
             << QList<Step>{{Step::Idle, 3000}, {Step::Read, 8000, 3000 - T}};
-        QTest::newRow("input during a spell moves a held reading forward only")
-            << QList<Step>{{Step::Read, 5000, 5000 - T}, {Step::Idle, 6000}, {Step::Resume, 6200},
-                           {Step::Read, 6300, 6200}};
+        QTest::newRow("input during a spell moves a held reading forward only") << QList<Step>{
+            {Step::Read, 5000, 5000 - T}, {Step::Idle, 6000}, {Step::Resume, 6200}, {Step::Read, 6300, 6200}};
     }
 
     void readings()

@@ -14,13 +14,19 @@ public:
 
     QProcess *start(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString())
     {
-        m_processes.push_back(std::make_unique<QProcess>());
-        QProcess *process = m_processes.back().get();
+        QProcess *process = prepare();
         if (!workingDirectory.isEmpty())
             process->setWorkingDirectory(workingDirectory);
         process->start(program, arguments);
         process->waitForStarted();
         return process;
+    }
+
+    /// A process for the caller to set up and start.
+    QProcess *prepare()
+    {
+        m_processes.push_back(std::make_unique<QProcess>());
+        return m_processes.back().get();
     }
 
     void clear()

@@ -19,8 +19,9 @@ public:
     /// service on demand: tests/data/private-session-bus.conf).
     explicit PrivateSessionBus(const QString &config)
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
         if (m_daemon.waitForReadyRead(10000))
             m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
     }
@@ -71,9 +72,9 @@ public:
     /// Calls \a method of the services' control object; the reply's first value.
     QVariant control(const QString &method, const QVariantList &arguments = {}) const
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.velmora.FakeDesktop"), QStringLiteral("/control"),
-            QStringLiteral("org.velmora.FakeDesktop"), method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.velmora.FakeDesktop"), QStringLiteral("/control"),
+                                           QStringLiteral("org.velmora.FakeDesktop"), method);
         call.setArguments(arguments);
         const QDBusMessage reply = connection().call(call);
         return reply.arguments().value(0);
