@@ -22,6 +22,7 @@
 
 #include "capture/ScreenCapture.h"
 #include "client/Velmora.h"
+#include "support/ProcessFigures.h"
 #include "support/StandInService.h"
 #include "support/XDoTool.h"
 
@@ -34,8 +35,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
 
 void wait(int msecs)
@@ -43,32 +42,6 @@ void wait(int msecs)
     QEventLoop loop;
     QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-/// User + system CPU time of process \a pid in milliseconds.
-double cpuMs(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after the name.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / sysconf(_SC_CLK_TCK);
-}
-
-/// A memory figure of process \a pid in MB: "VmRSS" (resident now) or
-/// "VmHWM" (the most it was resident).
-double memoryMb(qint64 pid, const QByteArray &field = "VmRSS")
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 } // namespace
@@ -115,10 +88,10 @@ int main(int argc, char *argv[])
     }
 
     wait(20000); // start-up and the first requests
-    const double cpuBefore = cpuMs(talv.processId());
+    const double cpuBefore = ProcessFigures::cpuMs(talv.processId());
     wait(minutes * 60000);
-    const double cpuAfter = cpuMs(talv.processId());
-    const double rss = memoryMb(talv.processId());
+    const double cpuAfter = ProcessFigures::cpuMs(talv.processId());
+    const double rss = ProcessFigures::memoryMb(talv.processId());
 
     // A person at work: the pointer moves every half second.
     QTimer input;
@@ -130,9 +103,9 @@ int main(int argc, char *argv[])
     });
     input.start(500);
     wait(10000);
-    const double activeBefore = cpuMs(talv.processId());
+    const double activeBefore = ProcessFigures::cpuMs(talv.processId());
     wait(minutes * 60000);
-    const double activeAfter = cpuMs(talv.processId());
+    const double activeAfter = ProcessFigures::cpuMs(talv.processId());
     input.stop();
     const QJsonArray activities = service.read(QStringLiteral("/control/activities"));
     const int received = activities.size();
@@ -148,7 +121,7 @@ int main(int argc, char *argv[])
     qputenv("VELMORA_CA_FILE", service.caFile().toLocal8Bit());
     Velmora velmora;
     velmora.setSkipSaveOnExit(true);
-    const double rssBeforeGrab = memoryMb(QCoreApplication::applicationPid());
+    const double rssBeforeGrab = ProcessFigures::memoryMb(QCoreApplication::applicationPid());
     QElapsedTimer timer;
     timer.start();
     // A Wayland session's portal answers later: wait for it.
@@ -164,7 +137,7 @@ int main(int argc, char *argv[])
         grabbing.exec();
     velmora.sendScreenshot(desktop);
     const double grabMs = timer.nsecsElapsed() / 1e6;
-    const double grabPeakMb = memoryMb(QCoreApplication::applicationPid(), "VmHWM") - rssBeforeGrab;
+    const double grabPeakMb = ProcessFigures::memoryMb(QCoreApplication::applicationPid(), "VmHWM") - rssBeforeGrab;
 
     out << "cpu_ms_per_recorded_minute: " << (cpuAfter - cpuBefore) / minutes << '\n';
     out << "cpu_ms_per_active_minute: " << (activeAfter - activeBefore) / minutes << '\n';

@@ -41,3 +41,15 @@ QString DesktopSession::description() const
     const QString name = QLatin1String(names[static_cast<int>(m_kind)]);
     return m_evidence.isEmpty() ? name : name + QStringLiteral(" (") + m_evidence + QLatin1Char(')');
 }
+
+DesktopSession::InputSource DesktopSession::inputSource(bool toolkitOnWayland, bool compositorReportsIdle,
+                                                        const std::function<bool()> &mutterAnswers) const
+{
+    if (m_kind != Kind::Wayland)
+        return InputSource::X11IdleTime;
+    if (toolkitOnWayland && compositorReportsIdle)
+        return InputSource::IdleNotifications;
+    if (mutterAnswers())
+        return InputSource::MutterIdleMonitor;
+    return InputSource::None;
+}

@@ -3,6 +3,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
+
 /// What kind of desktop session the program runs in, as the session itself
 /// tells it (WAYLAND_DISPLAY, XDG_SESSION_TYPE, DISPLAY), whatever display
 /// back-end the toolkit was started with: a program that Qt runs through
@@ -18,6 +20,15 @@ public:
         Wayland,
     };
 
+    /// Where the time of the last input can come from.
+    enum class InputSource
+    {
+        X11IdleTime,       ///< the X server's idle counter, polled (KIdleTime)
+        IdleNotifications, ///< the compositor's idle notifications (KIdleTime on Wayland)
+        MutterIdleMonitor, ///< GNOME's idle monitor on the session bus
+        None,
+    };
+
     /// The session described by \a environment.
     static DesktopSession from(const QProcessEnvironment &environment);
     /// The session of this process.
@@ -28,6 +39,14 @@ public:
     QString desktop() const { return m_desktop; }
     /// One line for the log: the kind and the variables it was told by.
     QString description() const;
+
+    /// The source of the last input for this session. Outside Wayland, X11's
+    /// idle counter. In Wayland, which X11 sees only partly: the compositor's
+    /// idle notifications when it offers them (\a compositorReportsIdle) and
+    /// they can reach the toolkit (\a toolkitOnWayland), else Mutter's idle
+    /// monitor when \a mutterAnswers (asked only then), else none.
+    InputSource inputSource(bool toolkitOnWayland, bool compositorReportsIdle,
+                            const std::function<bool()> &mutterAnswers) const;
 
 private:
     Kind m_kind = Kind::None;

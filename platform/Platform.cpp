@@ -85,25 +85,35 @@ std::unique_ptr<LastInput> makeLastInput()
 #if defined(Q_OS_WIN)
     return std::make_unique<LastInputInfo>();
 #else
-    if (DesktopSession::current().kind() != DesktopSession::Kind::Wayland)
-        return std::make_unique<KIdleTimeLastInput>();
-    // X11's idle counter would see only the input to XWayland's windows. The
-    // compositor's idle notifications reach a toolkit running on Wayland;
-    // GNOME's Mutter answers any program on the session bus.
+    using Source = DesktopSession::InputSource;
+    const DesktopSession session = DesktopSession::current();
     const bool toolkitOnWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const bool compositorReportsIdle = KIdleTimeWaylandLastInput::compositorReportsIdle();
-    if (toolkitOnWayland && compositorReportsIdle)
-        return std::make_unique<KIdleTimeWaylandLastInput>();
-    auto mutter = std::make_unique<MutterIdleMonitor>(QDBusConnection::sessionBus());
-    if (mutter->isAvailable())
+    const QString idleProtocol = session.kind() == DesktopSession::Kind::Wayland
+                                     ? KIdleTimeWaylandLastInput::compositorIdleProtocol()
+                                     : QString();
+    std::unique_ptr<MutterIdleMonitor> mutter;
+    const auto mutterAnswers = [&mutter] {
+        mutter = std::make_unique<MutterIdleMonitor>(QDBusConnection::sessionBus());
+        return mutter->isAvailable();
+    };
+    switch (session.inputSource(toolkitOnWayland, !idleProtocol.isEmpty(), mutterAnswers)) {
+    case Source::X11IdleTime:
+        return std::make_unique<KIdleTimeLastInput>();
+    case Source::IdleNotifications:
+        return std::make_unique<KIdleTimeWaylandLastInput>(idleProtocol);
+    case Source::MutterIdleMonitor:
         return mutter;
+    case Source::None:
+        break;
+    }
     QString why = QStringLiteral("none in this Wayland session: Mutter's idle monitor does not answer on the session "
                                  "bus, and ");
-    if (!compositorReportsIdle)
+    if (idleProtocol.isEmpty())
         why += QStringLiteral("the compositor offers no idle notifications");
     else
-        why += QStringLiteral("the compositor's idle notifications reach only programs the toolkit runs on Wayland "
-                              "(start with QT_QPA_PLATFORM=wayland)");
+        why += QStringLiteral("the compositor's idle notifications (%1) reach only programs the toolkit runs on "
+                              "Wayland (start with QT_QPA_PLATFORM=wayland)")
+                   .arg(idleProtocol);
     return std::make_unique<UnavailableLastInput>(why);
 #endif
 }

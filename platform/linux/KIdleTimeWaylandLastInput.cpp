@@ -6,7 +6,8 @@
 
 #include <wayland-client.h>
 
-KIdleTimeWaylandLastInput::KIdleTimeWaylandLastInput()
+KIdleTimeWaylandLastInput::KIdleTimeWaylandLastInput(const QString &protocol)
+    : m_protocol(protocol)
 {
     KIdleTime *idleTime = KIdleTime::instance();
     const int timeout = idleTime->addIdleTimeout(TimeoutMs);
@@ -27,14 +28,14 @@ bool KIdleTimeWaylandLastInput::isAvailable() const
 
 QString KIdleTimeWaylandLastInput::description() const
 {
-    return QStringLiteral("KIdleTime, the compositor's idle notifications (%1 ms)").arg(TimeoutMs);
+    return QStringLiteral("KIdleTime, the compositor's idle notifications (%1, %2 ms)").arg(m_protocol).arg(TimeoutMs);
 }
 
-bool KIdleTimeWaylandLastInput::compositorReportsIdle()
+QString KIdleTimeWaylandLastInput::compositorIdleProtocol()
 {
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
-        return false;
+        return QString();
     QStringList globals;
     static const wl_registry_listener listener = {
         [](void *data, wl_registry *, uint32_t, const char *interface, uint32_t) {
@@ -47,6 +48,10 @@ bool KIdleTimeWaylandLastInput::compositorReportsIdle()
     wl_display_roundtrip(display);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return globals.contains(QLatin1String("ext_idle_notifier_v1")) ||
-           globals.contains(QLatin1String("org_kde_kwin_idle"));
+    // Where both are offered, the standard one is named.
+    for (const char *protocol : {"ext_idle_notifier_v1", "org_kde_kwin_idle"}) {
+        if (globals.contains(QLatin1String(protocol)))
+            return QLatin1String(protocol);
+    }
+    return QString();
 }

@@ -12,16 +12,19 @@
 class KIdleTimeWaylandLastInput : public IdleEventLastInput
 {
 public:
-    KIdleTimeWaylandLastInput();
+    /// Over the compositor's \a protocol (named in the description only).
+    explicit KIdleTimeWaylandLastInput(const QString &protocol);
 
     bool isAvailable() const override;
     QString description() const override;
 
-    /// Whether the compositor of this session offers an idle notification
-    /// protocol KIdleTime binds. Asks the compositor on a connection of its
-    /// own, so it answers whatever back-end the toolkit runs on.
-    static bool compositorReportsIdle();
+    /// The idle notification protocol KIdleTime would bind in this session
+    /// ("ext_idle_notifier_v1" or "org_kde_kwin_idle"); empty when the
+    /// compositor offers neither or cannot be reached. Asks the compositor on
+    /// a connection of its own, whatever back-end the toolkit runs on.
+    static QString compositorIdleProtocol();
 
 private:
+    QString m_protocol;
     QObject m_receiver; ///< ties the connections to this object's life
 };

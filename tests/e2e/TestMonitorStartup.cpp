@@ -1,4 +1,6 @@
 #include "support/ChildProcesses.h"
+#include "support/DemoHome.h"
+#include "support/XDoTool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -211,6 +213,36 @@ private slots:
         QVERIFY(!waitForWindow(QStringLiteral("Авторизация")).isEmpty());
         QVERIFY(endWith(talv, SIGTERM));
         QVERIFY(talv->readAllStandardError().contains("Eror runWinAppAsAdmin \"TALV-update\" 2"));
+    }
+
+    // A Wayland session where nothing can tell when input happened (no
+    // compositor to ask, no idle monitor on the bus): the log says why, the
+    // start-up question asks whether to go on, and a notice stays.
+    void aWaylandSessionWithoutAnInputSourceSaysSo()
+    {
+        QVERIFY(!DemoHome::signIn(QDir::homePath(), false).isEmpty());
+        const QList<QPair<QByteArray, QByteArray>> session{{"XDG_SESSION_TYPE", "wayland"},
+                                                           {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"},
+                                                           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
+        for (const auto &variable : session)
+            qputenv(variable.first.constData(), variable.second);
+        QProcess *talv = start({});
+        for (const auto &variable : session)
+            qunsetenv(variable.first.constData());
+
+        const QString question = waitForWindow(QStringLiteral("Ошибка"));
+        QVERIFY(!question.isEmpty());
+        QVERIFY2(logLines()
+                     .join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("No source of the last input: none in this Wayland session")),
+                 qPrintable(logLines().join(QLatin1Char('\n'))));
+        QVERIFY(!XDoTool::run({"windowfocus", "--sync", question, "key", "--clearmodifiers", "Return"}).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logLines()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("Монитор не видит ввод с клавиатуры и мыши в этом сеансе")),
+            20000);
+        QVERIFY(endWith(talv, SIGTERM));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(DesktopSession::Kind)
+Q_DECLARE_METATYPE(DesktopSession::InputSource)
 
 // The kind of session is told by the session's own variables, whatever
 // back-end the toolkit runs on.
@@ -39,6 +40,54 @@ private slots:
         for (const QString &variable : variables)
             environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         QCOMPARE(DesktopSession::from(environment).kind(), kind);
+    }
+
+    // Which source of the last input each kind of session gets.
+    void inputSources_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<bool>("toolkitOnWayland");
+        QTest::addColumn<bool>("compositorReportsIdle");
+        QTest::addColumn<bool>("mutterAnswers");
+        QTest::addColumn<DesktopSession::InputSource>("source");
+        QTest::addColumn<bool>("mutterAsked");
+
+        using Source = DesktopSession::InputSource;
+        QTest::newRow("X11 polls the X server's idle counter")
+            << "x11" << false << false << true << Source::X11IdleTime << false;
+        QTest::newRow("no display named is left to KIdleTime to refuse")
+            << "tty" << false << false << false << Source::X11IdleTime << false;
+        QTest::newRow("KDE or sway with the toolkit on Wayland: the compositor's idle notifications")
+            << "wayland" << true << true << false << Source::IdleNotifications << false;
+        QTest::newRow("GNOME, the toolkit through XWayland: Mutter's idle monitor")
+            << "wayland" << false << false << true << Source::MutterIdleMonitor << true;
+        QTest::newRow("GNOME with the toolkit on Wayland: Mutter offers no notifications, its monitor answers")
+            << "wayland" << true << false << true << Source::MutterIdleMonitor << true;
+        QTest::newRow("notifications the toolkit cannot reach (XWayland) and no Mutter: none")
+            << "wayland" << false << true << false << Source::None << true;
+        QTest::newRow("a compositor with neither: none, never X11's partial counter")
+            << "wayland" << true << false << false << Source::None << true;
+    }
+
+    void inputSources()
+    {
+        QFETCH(QString, sessionType);
+        QFETCH(bool, toolkitOnWayland);
+        QFETCH(bool, compositorReportsIdle);
+        QFETCH(bool, mutterAnswers);
+        QFETCH(DesktopSession::InputSource, source);
+        QFETCH(bool, mutterAsked);
+
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), sessionType);
+        bool asked = false;
+        const auto mutter = [&] {
+            asked = true;
+            return mutterAnswers;
+        };
+        QCOMPARE(DesktopSession::from(environment).inputSource(toolkitOnWayland, compositorReportsIdle, mutter),
+                 source);
+        QCOMPARE(asked, mutterAsked);
     }
 
     void descriptionNamesItsEvidence()

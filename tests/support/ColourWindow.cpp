@@ -16,8 +16,7 @@ class ColourWindow : public QRasterWindow
 public:
     explicit ColourWindow(const QColor &colour)
         : m_colour(colour)
-    {
-    }
+    {}
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }

@@ -1,0 +1,182 @@
+#pragma once
+
+// A Wayland session of a test's or a benchmark's own, on a headless output
+// of 1280x800, with a session bus that starts the desktop portal on demand.
+// Its compositor is sway, whose portal back-end (wlroots') grabs the screen
+// with grim and will not start without PipeWire, so PipeWire runs too, and
+// wtype types into the focused window; or GNOME's Mutter, which offers its
+// idle monitor and takes input through its remote-desktop interface, but
+// without GNOME Shell has no screenshot portal. Everything ends with the
+// object.
+
+#include "support/ChildProcesses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class WaylandSession
+{
+public:
+    enum class Compositor
+    {
+        Sway,
+        Mutter,
+    };
+
+    explicit WaylandSession(Compositor compositor = Compositor::Sway)
+    {
+        const QStringList tools = compositor == Compositor::Sway
+                                      ? QStringList{"sway", "pipewire", "dbus-daemon", "wtype", "grim"}
+                                      : QStringList{"mutter", "dbus-daemon"};
+        for (const QString &tool : tools) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                m_error = QStringLiteral("%1 is missing: scripts/install-deps installs it").arg(tool);
+                return;
+            }
+        }
+        if (compositor == Compositor::Sway && !QFile::exists(QStringLiteral("/usr/libexec/xdg-desktop-portal-wlr"))) {
+            m_error = QStringLiteral("xdg-desktop-portal-wlr is missing: scripts/install-deps installs it");
+            return;
+        }
+        if (!m_compositorFolder.isValid()) {
+            m_error = QStringLiteral("no folder for the compositor");
+            return;
+        }
+
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
+                             compositor == Compositor::Sway ? QStringLiteral("sway") : QStringLiteral("GNOME"));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus for dialogs
+        m_environment.remove(QStringLiteral("DISPLAY"));
+
+        QString display;
+        if (compositor == Compositor::Sway) {
+            display = startSway();
+            m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
+        }
+        // Services the bus starts get the bus's own environment.
+        QProcess *bus = start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                              QStringLiteral("--print-address=1")});
+        if (!bus->waitForReadyRead(10000)) {
+            m_error = QStringLiteral("dbus-daemon did not start");
+            return;
+        }
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus->readLine().trimmed()));
+        if (compositor == Compositor::Sway)
+            start(QStringLiteral("pipewire"), {});
+        else
+            display = startMutter();
+        if (display.isEmpty()) {
+            m_error = compositor == Compositor::Sway ? QStringLiteral("sway did not start")
+                                                     : QStringLiteral("mutter did not start");
+            return;
+        }
+        m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
+        m_running = true;
+    }
+
+    bool isRunning() const { return m_running; }
+    /// Why the session is not running.
+    QString error() const { return m_error; }
+
+    /// The environment of a program in this session, which the toolkit runs on Wayland.
+    QProcessEnvironment environment() const { return m_environment; }
+
+    /// Starts \a program in the session; it ends with the session.
+    QProcess *start(const QString &program, const QStringList &arguments)
+    {
+        return start(m_environment, program, arguments);
+    }
+
+    /// Types \a text into the focused window.
+    void type(const QString &text) const
+    {
+        QProcess wtype;
+        wtype.setProcessEnvironment(m_environment);
+        wtype.start(QStringLiteral("wtype"), {text});
+        wtype.waitForFinished(2000);
+    }
+
+private:
+    QProcess *start(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments)
+    {
+        QProcess *process = m_processes.prepare();
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        process->waitForStarted();
+        return process;
+    }
+
+    /// Starts sway with a runtime folder of its own; the path of its socket,
+    /// or empty. sway will not run as root: there it runs as nobody, in a
+    /// folder of nobody's.
+    QString startSway()
+    {
+        const QString runtime = m_compositorFolder.path();
+        QStringList command{QStringLiteral("sway"), QStringLiteral("--config"),
+                            QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/sway-headless.conf")};
+        if (geteuid() == 0) {
+            if (chown(QFile::encodeName(runtime).constData(), 65534, 65534) != 0)
+                return QString();
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                      command;
+        }
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        environment.insert(QStringLiteral("HOME"), runtime);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        QProcess *sway = start(environment, command.takeFirst(), command);
+
+        return waitForSocket(sway, runtime, QStringLiteral("wayland-?"));
+    }
+
+    /// Starts Mutter on the session bus, with a runtime folder of its own;
+    /// the path of its socket, or empty. Its idle monitor is on the bus once
+    /// the socket is there.
+    QString startMutter()
+    {
+        const QString runtime = m_compositorFolder.path();
+        chmod(QFile::encodeName(runtime).constData(), 0700);
+        QProcessEnvironment environment = m_environment;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("HOME"), runtime);
+        QProcess *mutter = start(environment, QStringLiteral("mutter"),
+                                 {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
+                                  QStringLiteral("--virtual-monitor"), QStringLiteral("1280x800"),
+                                  QStringLiteral("--wayland-display"), QStringLiteral("velmora-mutter")});
+        return waitForSocket(mutter, runtime, QStringLiteral("velmora-mutter"));
+    }
+
+    /// The path of the socket named like \a pattern that \a compositor
+    /// makes in \a runtime once it is ready; empty when it ended or took
+    /// too long.
+    static QString waitForSocket(QProcess *compositor, const QString &runtime, const QString &pattern)
+    {
+        const auto sockets = [&] { return QDir(runtime, pattern, QDir::Name, QDir::System).entryList(); };
+        const bool settled =
+            QTest::qWaitFor([&] { return !sockets().isEmpty() || compositor->state() == QProcess::NotRunning; }, 15000);
+        if (!settled || compositor->state() != QProcess::Running)
+            return QString();
+        return runtime + QLatin1Char('/') + sockets().constFirst();
+    }
+
+    // Declared first, so that the processes end before their folder goes.
+    QTemporaryDir m_compositorFolder;
+    ChildProcesses m_processes;
+    QProcessEnvironment m_environment;
+    QString m_error;
+    bool m_running = false;
+};
