@@ -50,13 +50,11 @@ public:
             return;
         }
 
-        m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
                              compositor == Compositor::Sway ? QStringLiteral("sway") : QStringLiteral("GNOME"));
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus for dialogs
-        m_environment.remove(QStringLiteral("DISPLAY"));
 
         QString display;
         if (compositor == Compositor::Sway) {
@@ -88,20 +86,27 @@ public:
     /// Why the session is not running.
     QString error() const { return m_error; }
 
-    /// The environment of a program in this session, which the toolkit runs on Wayland.
-    QProcessEnvironment environment() const { return m_environment; }
+    /// The environment of a program started now in this session, which the
+    /// toolkit runs on Wayland: this process's, with the session's variables.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(m_environment);
+        return environment;
+    }
 
     /// Starts \a program in the session; it ends with the session.
     QProcess *start(const QString &program, const QStringList &arguments)
     {
-        return start(m_environment, program, arguments);
+        return start(environment(), program, arguments);
     }
 
     /// Types \a text into the focused window.
     void type(const QString &text) const
     {
         QProcess wtype;
-        wtype.setProcessEnvironment(m_environment);
+        wtype.setProcessEnvironment(environment());
         wtype.start(QStringLiteral("wtype"), {text});
         wtype.waitForFinished(2000);
     }
@@ -150,7 +155,7 @@ private:
     {
         const QString runtime = m_compositorFolder.path();
         chmod(QFile::encodeName(runtime).constData(), 0700);
-        QProcessEnvironment environment = m_environment;
+        QProcessEnvironment environment = this->environment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("HOME"), runtime);
         QProcess *mutter = start(environment, QStringLiteral("mutter"),
@@ -176,7 +181,7 @@ private:
     // Declared first, so that the processes end before their folder goes.
     QTemporaryDir m_compositorFolder;
     ChildProcesses m_processes;
-    QProcessEnvironment m_environment;
+    QProcessEnvironment m_environment; ///< the session's own variables
     QString m_error;
     bool m_running = false;
 };
