@@ -161,6 +161,9 @@ void MainForm::setUpForm()
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The strip is drawn for one size. Said so, a tiling Wayland compositor
+    // floats it instead of stretching it over the screen.
+    setFixedSize(size());
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         move(available.right() - width(), available.bottom() - height());
