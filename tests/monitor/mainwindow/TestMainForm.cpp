@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeLastInput.h"
 #include "platform/fake/FakeProcessList.h"
+#include "platform/fake/FakeScreenGrabber.h"
 #include "support/TaskRecords.h"
 
 #include <QAction>
@@ -181,6 +182,34 @@ private slots:
         m_form->screenshotTimeout();
         completeMinute();
         QCOMPARE(screenshots(), 2);
+    }
+
+    // Where the desktop answers a grab later (a Wayland session's portal),
+    // the picture is handed on when it comes; one that comes after the
+    // window went finds nobody and changes nothing.
+    void screenshotAnsweredLater()
+    {
+        auto grabber = std::make_unique<FakeScreenGrabber>();
+        FakeScreenGrabber *desktop = grabber.get();
+        desktop->deferred = true;
+        Platform::setScreenGrabber(std::move(grabber));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+
+        startRecording();
+        completeMinute();
+        QCOMPARE(desktop->grabs, 1);
+        QCOMPARE(screenshots(), 0);
+        desktop->answer(picture);
+        QCOMPARE(screenshots(), 1);
+
+        m_form->screenshotTimeout();
+        completeMinute();
+        QCOMPARE(desktop->grabs, 2);
+        m_form.reset();
+        desktop->answer(picture);
+        QCOMPARE(screenshots(), 1);
+        Platform::setScreenGrabber(nullptr);
     }
 
     void restartResumesRecording()
