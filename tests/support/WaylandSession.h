@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 class WaylandSession
@@ -45,11 +44,13 @@ public:
             m_error = QStringLiteral("xdg-desktop-portal-wlr is missing: scripts/install-deps installs it");
             return;
         }
-        if (!m_compositorFolder.isValid()) {
-            m_error = QStringLiteral("no folder for the compositor");
+        if (!m_compositorFolder.isValid() || !m_runtimeFolder.isValid()) {
+            m_error = QStringLiteral("no runtime folders");
             return;
         }
 
+        // The bus, PipeWire and the portal keep their sockets in a runtime folder of the session's own.
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeFolder.path());
         m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
                              compositor == Compositor::Sway ? QStringLiteral("sway") : QStringLiteral("GNOME"));
@@ -102,7 +103,22 @@ public:
         return start(environment(), program, arguments);
     }
 
-    /// Types \a text into the focused window.
+    /// Moves the pointer by \a dx pixels, as a mouse would (sway only; the
+    /// compositor itself moves it, through its command socket).
+    void movePointer(int dx) const
+    {
+        const QStringList sockets =
+            QDir(m_compositorFolder.path(), QStringLiteral("sway-ipc.*.sock"), QDir::Name, QDir::System).entryList();
+        if (sockets.isEmpty())
+            return;
+        QProcess::execute(QStringLiteral("swaymsg"),
+                          {QStringLiteral("-s"), m_compositorFolder.filePath(sockets.constFirst()),
+                           QStringLiteral("seat seat0 cursor move %1 0").arg(dx)});
+    }
+
+    /// Types \a text into the focused window. wtype makes a keyboard of its
+    /// own each time, which every program in the session is told of: typing
+    /// costs them more than a real keyboard would.
     void type(const QString &text) const
     {
         QProcess wtype;
@@ -154,7 +170,6 @@ private:
     QString startMutter()
     {
         const QString runtime = m_compositorFolder.path();
-        chmod(QFile::encodeName(runtime).constData(), 0700);
         QProcessEnvironment environment = this->environment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("HOME"), runtime);
@@ -178,8 +193,9 @@ private:
         return runtime + QLatin1Char('/') + sockets().constFirst();
     }
 
-    // Declared first, so that the processes end before their folder goes.
+    // Declared first, so that the processes end before their folders go.
     QTemporaryDir m_compositorFolder;
+    QTemporaryDir m_runtimeFolder;
     ChildProcesses m_processes;
     QProcessEnvironment m_environment; ///< the session's own variables
     QString m_error;
