@@ -111,9 +111,12 @@ public:
             QDir(m_compositorFolder.path(), QStringLiteral("sway-ipc.*.sock"), QDir::Name, QDir::System).entryList();
         if (sockets.isEmpty())
             return;
-        QProcess::execute(QStringLiteral("swaymsg"),
-                          {QStringLiteral("-s"), m_compositorFolder.filePath(sockets.constFirst()),
-                           QStringLiteral("seat seat0 cursor move %1 0").arg(dx)});
+        QProcess swaymsg;
+        swaymsg.setStandardOutputFile(QProcess::nullDevice());
+        swaymsg.start(QStringLiteral("swaymsg"),
+                      {QStringLiteral("-s"), m_compositorFolder.filePath(sockets.constFirst()),
+                       QStringLiteral("seat seat0 cursor move %1 0").arg(dx)});
+        swaymsg.waitForFinished(2000);
     }
 
     /// Types \a text into the focused window. wtype makes a keyboard of its
