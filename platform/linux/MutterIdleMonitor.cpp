@@ -38,11 +38,11 @@ std::optional<qint64> MutterIdleMonitor::idleMs()
     const QDBusMessage reply =
         m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetIdletime")),
                    QDBus::Block, m_timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+    // Only the answer the interface defines counts: one unsigned 64-bit number.
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("t"))
         return std::nullopt;
-    bool ok = false;
-    const qulonglong idle = reply.arguments().constFirst().toULongLong(&ok);
-    if (!ok || idle > qulonglong(std::numeric_limits<qint64>::max() / 2))
+    const qulonglong idle = reply.arguments().constFirst().toULongLong();
+    if (idle > qulonglong(std::numeric_limits<qint64>::max() / 2))
         return std::nullopt;
     m_answered = true;
     return qint64(idle);
@@ -55,7 +55,7 @@ bool MutterIdleMonitor::catchNextInput()
     const QDBusMessage reply =
         m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("AddUserActiveWatch")),
                    QDBus::Block, m_timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("u"))
         return false;
     m_activeWatch = reply.arguments().constFirst().toUInt();
     if (m_activeWatch == 0)

@@ -22,7 +22,7 @@
 
 namespace {
 
-class IdleMonitor : public QObject
+class IdleMonitor : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
@@ -51,6 +51,9 @@ public:
     /// asked for, so that the watch comes too late to see it.
     void inputOnNextWatch() { m_inputOnNextWatch = true; }
 
+    /// Answers the next idle time as text, not as the number the interface defines.
+    void answerAsTextOnce() { m_answerAsText = true; }
+
     /// Answers nothing for \a ms (a hung compositor).
     void hang(int ms) { m_hangMs = ms; }
     int activeWatches() const { return int(m_activeWatches.size()); }
@@ -60,7 +63,12 @@ public slots:
     {
         if (m_hangMs > 0)
             QThread::msleep(ulong(std::exchange(m_hangMs, 0)));
-        return m_offsetMs + qulonglong(m_sinceInput.elapsed());
+        const qulonglong idle = m_offsetMs + qulonglong(m_sinceInput.elapsed());
+        if (std::exchange(m_answerAsText, false)) {
+            setDelayedReply(true);
+            connection().send(message().createReply(QString::number(idle)));
+        }
+        return idle;
     }
     uint AddUserActiveWatch()
     {
@@ -79,6 +87,7 @@ private:
     qulonglong m_offsetMs = 0;
     int m_hangMs = 0;
     bool m_inputOnNextWatch = false;
+    bool m_answerAsText = false;
     uint m_lastWatch = 0;
     std::set<uint> m_activeWatches;
 };
@@ -173,6 +182,7 @@ public slots:
     void Input() { m_idle->input(); }
     void Hang(int ms) { m_idle->hang(ms); }
     void InputOnNextWatch() { m_idle->inputOnNextWatch(); }
+    void AnswerAsTextOnce() { m_idle->answerAsTextOnce(); }
     int ActiveWatches() { return m_idle->activeWatches(); }
     void SetScreenshotAnswer(const QString &mode, const QString &picture) { m_portal->setAnswer(mode, picture); }
     int ScreenshotRequests() { return m_portal->requests(); }

@@ -83,6 +83,8 @@ private slots:
 
     void failures()
     {
+        // Each part reads while the user is at work, so that every reading asks.
+        m_bus->control(QStringLiteral("SetIdletime"), {qulonglong(0)});
         MutterIdleMonitor monitor(m_bus->connection(), 300);
         QVERIFY(monitor.lastInputMs());
         // A compositor that hangs: the reading fails within the time-out, and
@@ -93,6 +95,13 @@ private slots:
         QCOMPARE(monitor.lastInputMs(), std::nullopt);
         QVERIFY(timer.elapsed() < 1200);
         QTRY_VERIFY(monitor.lastInputMs().has_value());
+
+        // An answer of another type than the interface's is no reading.
+        m_bus->control(QStringLiteral("SetIdletime"), {qulonglong(0)});
+        MutterIdleMonitor typed(m_bus->connection());
+        m_bus->control(QStringLiteral("AnswerAsTextOnce"));
+        QCOMPARE(typed.lastInputMs(), std::nullopt);
+        QVERIFY(typed.lastInputMs().has_value());
 
         // No idle monitor on the bus (not GNOME): not available, no reading.
         QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--portal"}));
