@@ -73,7 +73,7 @@ private slots:
         const int stillTicks = minutes.at(1)[QStringLiteral("active")].toInt();
         qInfo("Active ticks: %d in the minute of typing, %d in the minute after", typedTicks, stillTicks);
         QVERIFY(typedTicks >= 9); // typing began a moment after the first tick
-        QVERIFY(stillTicks <= 1); // the tick in which typing stopped
+        QVERIFY(stillTicks <= 2); // typing stops once the first minute reached the service
 
         const QByteArray written = Files::read(log);
         QVERIFY2(written.contains("Screenshot portal: the request failed"), written.constData());

@@ -65,7 +65,7 @@ private slots:
             typedTicks, stillTicks, idleMinuteCpu);
         QVERIFY2(window->readAllStandardOutput().count("key\n") > 0, "the native window got no keys");
         QVERIFY(typedTicks >= 9); // typing began a moment after the first tick
-        QVERIFY(stillTicks <= 1); // the tick in which typing stopped
+        QVERIFY(stillTicks <= 2); // typing stops once the first minute reached the service
 
         const QJsonArray screenshots = service.read(QStringLiteral("/control/screenshots"));
         QVERIFY(!screenshots.isEmpty());
