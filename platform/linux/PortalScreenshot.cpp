@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 const QString PortalScreenshot::Service = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -32,7 +33,7 @@ PortalScreenshot::~PortalScreenshot()
 {
     // Requests still out are dropped unanswered: their callers go with the program.
     for (const auto &request : m_requests)
-        listen(request.first, false);
+        listen(request.second.path, false);
 }
 
 QString PortalScreenshot::description() const
@@ -45,22 +46,23 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
     // The portal names the request object after the caller and a token of
     // the caller's choice; listening on it before asking leaves no moment in
     // which the answer could pass unheard.
-    const QString token = QStringLiteral("velmora_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_sent);
+    const quint64 id = ++m_sent;
+    const QString token = QStringLiteral("velmora_%1_%2").arg(QCoreApplication::applicationPid()).arg(id);
     QString sender = m_bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString path = Path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 
-    Request &request = m_requests[path];
+    Request &request = m_requests[id];
+    request.path = Path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     request.done = std::move(done);
     request.sentAtMs = QDateTime::currentMSecsSinceEpoch();
     request.timer = new QTimer(this);
     request.timer->setSingleShot(true);
-    connect(request.timer, &QTimer::timeout, this, [this, path] {
+    connect(request.timer, &QTimer::timeout, this, [this, id] {
         qWarning() << "Screenshot portal: no answer in" << m_timeoutMs << "ms";
-        finish(path, QImage());
+        finish(id, QImage());
     });
     request.timer->start(m_timeoutMs);
-    listen(path, true);
+    listen(request.path, true);
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         Service, Path, QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
@@ -69,22 +71,21 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
                               {QStringLiteral("modal"), false}};
     call << QString() << options;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher *finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
         if (reply.isError()) {
             qWarning() << "Screenshot portal: the request failed:" << reply.error().name() << reply.error().message();
-            finish(path, QImage());
+            finish(id, QImage());
             return;
         }
         // Portals older than the token convention answer on a path of their own.
+        const auto waiting = m_requests.find(id);
         const QString answered = reply.value().path();
-        const auto waiting = m_requests.find(path);
-        if (answered == path || waiting == m_requests.end() || m_requests.count(answered))
+        if (waiting == m_requests.end() || answered == waiting->second.path)
             return;
-        listen(path, false);
-        m_requests[answered] = std::move(waiting->second);
-        m_requests.erase(waiting);
+        listen(waiting->second.path, false);
+        waiting->second.path = answered;
         listen(answered, true);
     });
 }
@@ -100,26 +101,29 @@ void PortalScreenshot::listen(const QString &path, bool on)
 
 void PortalScreenshot::response(uint code, const QVariantMap &results, const QDBusMessage &message)
 {
-    const auto request = m_requests.find(message.path());
-    if (request == m_requests.end())
+    const auto request = std::find_if(m_requests.cbegin(), m_requests.cend(), [&message](const auto &waiting) {
+        return waiting.second.path == message.path();
+    });
+    if (request == m_requests.cend())
         return;
+    const quint64 id = request->first;
     if (code != 0) {
         // 1: the user said no; 2: the desktop could not.
         qWarning() << "Screenshot portal: refused, response" << code;
-        finish(message.path(), QImage());
+        finish(id, QImage());
         return;
     }
-    finish(message.path(), take(results.value(QStringLiteral("uri")).toString(), request->second.sentAtMs));
+    finish(id, take(results.value(QStringLiteral("uri")).toString(), request->second.sentAtMs));
 }
 
-void PortalScreenshot::finish(const QString &path, const QImage &image)
+void PortalScreenshot::finish(quint64 id, const QImage &image)
 {
-    const auto found = m_requests.find(path);
+    const auto found = m_requests.find(id);
     if (found == m_requests.end())
         return;
     Request request = std::move(found->second);
     m_requests.erase(found);
-    listen(path, false);
+    listen(request.path, false);
     delete request.timer;
     request.done(image);
 }

@@ -43,19 +43,20 @@ private slots:
 private:
     struct Request
     {
+        QString path; ///< of the portal's request object, which answers
         std::function<void(const QImage &)> done;
         QTimer *timer = nullptr;
         qint64 sentAtMs = 0; ///< since the epoch, to compare with the file's time
     };
 
     void listen(const QString &path, bool on);
-    void finish(const QString &path, const QImage &image);
+    void finish(quint64 id, const QImage &image);
     static QImage take(const QString &uri, qint64 sentAtMs);
 
     QDBusConnection m_bus;
     int m_timeoutMs;
     quint64 m_sent = 0;
-    std::map<QString, Request> m_requests; ///< by the path of the portal's request object
+    std::map<quint64, Request> m_requests; ///< by the number of the request
 
     Q_DISABLE_COPY(PortalScreenshot)
 };

@@ -102,8 +102,9 @@ public:
     /// \a picture, named by a file URI), "refuse", "silent" (never), "error"
     /// (the call itself fails), "remote" (a URI that is no local file),
     /// "own-path" (on a request path of the portal's choosing, as older
-    /// portals do), "original" (the URI of \a picture itself, a file older
-    /// than the request).
+    /// portals do), "own-path-silent" (that path, and never an answer),
+    /// "original" (the URI of \a picture itself, a file older than the
+    /// request).
     void setAnswer(const QString &mode, const QString &picture)
     {
         m_mode = mode;
@@ -127,12 +128,12 @@ public slots:
         }
         QString sender = message().service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString token = m_mode == QLatin1String("own-path")
+        const QString token = m_mode.startsWith(QLatin1String("own-path"))
                                   ? QStringLiteral("portal%1").arg(m_requests)
                                   : options.value(QStringLiteral("handle_token")).toString();
         const QString path =
             QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
-        if (m_mode != QLatin1String("silent"))
+        if (!m_mode.endsWith(QLatin1String("silent")))
             QTimer::singleShot(50, this, [this, path, request = m_requests] { respond(path, request); });
         return QDBusObjectPath(path);
     }

@@ -121,6 +121,7 @@ private slots:
         QTest::newRow("a failed call is no picture") << "error" << false;
         QTest::newRow("a URI that is no local file is no picture") << "remote" << false;
         QTest::newRow("no answer within the time-out is no picture") << "silent" << false;
+        QTest::newRow("no answer on a path of the portal's own is no picture either") << "own-path-silent" << false;
     }
 
     void screenshots()
@@ -130,7 +131,9 @@ private slots:
         m_bus->control(QStringLiteral("SetScreenshotAnswer"), {answer, m_picture});
 
         PortalScreenshot portal(m_bus->connection(), 1500);
-        const QImage image = grab(portal);
+        const std::optional<QImage> handed = grab(portal);
+        QVERIFY2(handed, "the grab was never answered");
+        const QImage image = *handed;
         QCOMPARE(image.isNull(), !picture);
         if (picture) {
             QCOMPARE(image.size(), QSize(640, 360));
@@ -155,7 +158,7 @@ private slots:
         picture.close();
 
         PortalScreenshot portal(m_bus->connection(), 1500);
-        QVERIFY(!grab(portal).isNull());
+        QVERIFY(!grab(portal).value_or(QImage()).isNull());
         QVERIFY(QFile::exists(m_picture));
     }
 
@@ -163,7 +166,8 @@ private slots:
     {
         QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor"}));
         PortalScreenshot portal(m_bus->connection(), 1500);
-        QVERIFY(grab(portal).isNull());
+        const std::optional<QImage> handed = grab(portal);
+        QVERIFY(handed && handed->isNull());
     }
 
     // Two requests out at once are each answered with their own picture.
@@ -178,17 +182,14 @@ private slots:
     }
 
 private:
-    /// The portal's answer, waited for (longer than its time-out).
-    static QImage grab(PortalScreenshot &portal)
+    /// What the grab handed over, waited for longer than its time-out;
+    /// empty when it never did.
+    static std::optional<QImage> grab(PortalScreenshot &portal)
     {
-        QImage image;
-        bool answered = false;
-        portal.grab([&](const QImage &picture) {
-            image = picture;
-            answered = true;
-        });
-        if (!QTest::qWaitFor([&answered] { return answered; }, 5000))
-            qWarning("the portal's grab never answered");
+        std::optional<QImage> image;
+        portal.grab([&image](const QImage &picture) { image = picture; });
+        if (!QTest::qWaitFor([&image] { return image.has_value(); }, 5000))
+            return std::nullopt;
         return image;
     }
 
