@@ -190,8 +190,12 @@ private slots:
         QVERIFY(talv->waitForFinished(20000));
         QCOMPARE(talv->exitCode(), 0);
         // The updater starts detached; on a loaded machine it takes a while.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(dataFolder() + QStringLiteral("/update-log.log")).contains("--install only"),
-                                 60000);
+        const auto updaterLogs = [] {
+            return QByteArray("update-log.log:\n" + readFile(dataFolder() + QStringLiteral("/update-log.log")) +
+                              "\nlog.log:\n" + readFile(dataFolder() + QStringLiteral("/log.log")).right(3000));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(readFile(dataFolder() + QStringLiteral("/update-log.log")).contains("--install only"),
+                                  updaterLogs().constData(), 60000);
         // The log opens before the hand-off, so the run that handed over
         // is on record too.
         QVERIFY(readFile(dataFolder() + QStringLiteral("/log.log")).contains("Velmora Team Monitor 1.1.0 started."));
