@@ -22,6 +22,7 @@
 
 #include "capture/ScreenCapture.h"
 #include "client/Velmora.h"
+#include "BenchSupport.h"
 #include "support/ProcessFigures.h"
 #include "support/StandInService.h"
 #include "support/XDoTool.h"
@@ -34,17 +35,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-
-namespace {
-
-void wait(int msecs)
-{
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -87,9 +77,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    wait(20000); // start-up and the first requests
+    BenchSupport::settle(20000); // start-up and the first requests
     const double cpuBefore = ProcessFigures::cpuMs(talv.processId());
-    wait(minutes * 60000);
+    BenchSupport::settle(minutes * 60000);
     const double cpuAfter = ProcessFigures::cpuMs(talv.processId());
     const double rss = ProcessFigures::memoryMb(talv.processId());
 
@@ -102,9 +92,9 @@ int main(int argc, char *argv[])
         right = !right;
     });
     input.start(500);
-    wait(10000);
+    BenchSupport::settle(10000);
     const double activeBefore = ProcessFigures::cpuMs(talv.processId());
-    wait(minutes * 60000);
+    BenchSupport::settle(minutes * 60000);
     const double activeAfter = ProcessFigures::cpuMs(talv.processId());
     input.stop();
     const QJsonArray activities = service.read(QStringLiteral("/control/activities"));

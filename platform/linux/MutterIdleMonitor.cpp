@@ -5,15 +5,18 @@
 #include <limits>
 #include <utility>
 
-const QString MutterIdleMonitor::Service = QStringLiteral("org.gnome.Mutter.IdleMonitor");
-const QString MutterIdleMonitor::Path = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
-const QString MutterIdleMonitor::Interface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+namespace {
+const QString monitorService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+const QString monitorPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
+const QString monitorInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
+} // namespace
 
 MutterIdleMonitor::MutterIdleMonitor(const QDBusConnection &bus, int timeoutMs)
     : m_bus(bus)
     , m_timeoutMs(timeoutMs)
 {
-    m_bus.connect(Service, Path, Interface, QStringLiteral("WatchFired"), this, SLOT(watchFired(uint)));
+    m_bus.connect(monitorService, monitorPath, monitorInterface, QStringLiteral("WatchFired"), this,
+                  SLOT(watchFired(uint)));
     idleMs(); // tells whether anybody answers
 }
 
@@ -35,9 +38,9 @@ QString MutterIdleMonitor::description() const
 
 std::optional<qint64> MutterIdleMonitor::idleMs()
 {
-    const QDBusMessage reply =
-        m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetIdletime")),
-                   QDBus::Block, m_timeoutMs);
+    const QDBusMessage reply = m_bus.call(
+        QDBusMessage::createMethodCall(monitorService, monitorPath, monitorInterface, QStringLiteral("GetIdletime")),
+        QDBus::Block, m_timeoutMs);
     // Only the answer the interface defines counts: one unsigned 64-bit number.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("t"))
         return std::nullopt;
@@ -52,9 +55,9 @@ bool MutterIdleMonitor::catchNextInput()
 {
     if (m_activeWatch != 0)
         return true;
-    const QDBusMessage reply =
-        m_bus.call(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("AddUserActiveWatch")),
-                   QDBus::Block, m_timeoutMs);
+    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(monitorService, monitorPath, monitorInterface,
+                                                                         QStringLiteral("AddUserActiveWatch")),
+                                          QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("u"))
         return false;
     m_activeWatch = reply.arguments().constFirst().toUInt();
@@ -71,7 +74,8 @@ bool MutterIdleMonitor::catchNextInput()
 
 void MutterIdleMonitor::removeWatch()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("RemoveWatch"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(monitorService, monitorPath, monitorInterface, QStringLiteral("RemoveWatch"));
     call << std::exchange(m_activeWatch, 0u);
     m_bus.call(call, QDBus::NoBlock);
 }

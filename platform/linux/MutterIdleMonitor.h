@@ -22,14 +22,9 @@ public:
     bool isAvailable() const override;
     QString description() const override;
 
-    static const QString Service;
-    static const QString Path;
-    static const QString Interface;
-
 protected:
     std::optional<qint64> idleMs() override;
     bool catchNextInput() override;
-
 private slots:
     void watchFired(uint id);
 

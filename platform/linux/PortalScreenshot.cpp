@@ -16,10 +16,9 @@
 #include <algorithm>
 #include <utility>
 
-const QString PortalScreenshot::Service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalScreenshot::Path = QStringLiteral("/org/freedesktop/portal/desktop");
-
 namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString responseSignal = QStringLiteral("Response");
 } // namespace
@@ -52,7 +51,7 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
 
     Request &request = m_requests[id];
-    request.path = Path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    request.path = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     request.done = std::move(done);
     request.sentAtMs = QDateTime::currentMSecsSinceEpoch();
     request.timer = new QTimer(this);
@@ -65,7 +64,7 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
     listen(request.path, true);
 
     QDBusMessage call = QDBusMessage::createMethodCall(
-        Service, Path, QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
+        portalService, portalPath, QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
     const QVariantMap options{{QStringLiteral("handle_token"), token},
                               {QStringLiteral("interactive"), false},
                               {QStringLiteral("modal"), false}};
@@ -94,9 +93,9 @@ void PortalScreenshot::listen(const QString &path, bool on)
 {
     const char *slot = SLOT(response(uint, QVariantMap, QDBusMessage));
     if (on)
-        m_bus.connect(Service, path, requestInterface, responseSignal, this, slot);
+        m_bus.connect(portalService, path, requestInterface, responseSignal, this, slot);
     else
-        m_bus.disconnect(Service, path, requestInterface, responseSignal, this, slot);
+        m_bus.disconnect(portalService, path, requestInterface, responseSignal, this, slot);
 }
 
 void PortalScreenshot::response(uint code, const QVariantMap &results, const QDBusMessage &message)

@@ -34,9 +34,6 @@ public:
     static constexpr qint64 MaxFileBytes = 512LL * 1024 * 1024;
     static constexpr qint64 MaxPixels = 256LL * 1024 * 1024;
 
-    static const QString Service;
-    static const QString Path;
-
 private slots:
     void response(uint code, const QVariantMap &results, const QDBusMessage &message);
 
