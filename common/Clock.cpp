@@ -25,6 +25,12 @@ qint64 Clock::currentMSecsSinceEpoch()
     return fixed.isValid() ? fixed.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }
 
+QDateTime Clock::nowUtc()
+{
+    const QDateTime &fixed = fixedNow();
+    return fixed.isValid() ? fixed.toUTC() : QDateTime::currentDateTimeUtc();
+}
+
 void Clock::setNow(const QDateTime &dateTime)
 {
     fixedNow() = dateTime;

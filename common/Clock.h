@@ -18,6 +18,9 @@ public:
     /// now() as milliseconds since 1970-01-01 UTC; without a fixed time it
     /// never looks at the time zone (the system clock is enough).
     static qint64 currentMSecsSinceEpoch();
+    /// now() in UTC; like currentMSecsSinceEpoch(), it never looks at the
+    /// time zone unless a test fixed the clock.
+    static QDateTime nowUtc();
 
     /// Freezes the clock at \a dateTime until it is moved or reset (tests).
     static void setNow(const QDateTime &dateTime);

@@ -28,7 +28,7 @@ constexpr int HighestHandledLevel = QtFatalMsg;
 
 QString logLine(QtMsgType type, const QString &text)
 {
-    const QString stamp = Clock::now().toUTC().toString(Qt::ISODate);
+    const QString stamp = Clock::nowUtc().toString(Qt::ISODate);
     return QStringLiteral("Message(%1) at %2: %3").arg(int(type)).arg(stamp, text);
 }
 

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -57,6 +58,7 @@ private:
 
     Velmora *m_velmora = nullptr;
     std::unique_ptr<QSettings> m_settings;
+    std::filesystem::path m_path; ///< m_settings' file, as forceUpdate() looks at it
     std::optional<FileStamp> m_seen;
 
     Q_DISABLE_COPY(UpdateInfo)

@@ -493,7 +493,13 @@ void Session::compareTasks(const QString &teamId, const QList<Task> &oldTasks, c
 
 void Session::tickSecond()
 {
-    if (Clock::today() > m_worktimeDate) {
+    // The date changes only with the minute (time zones are whole minutes
+    // apart), so the local date, a look at the time zone, is asked for once
+    // a minute and not every second.
+    const qint64 minute = Clock::currentMSecsSinceEpoch() / 60000;
+    const bool dateMayHaveChanged = minute != m_dateCheckedMinute;
+    m_dateCheckedMinute = minute;
+    if (dateMayHaveChanged && Clock::today() > m_worktimeDate) {
         resetDay();
     } else {
         m_shownWorkTime = m_shownWorkTime.addSecs(1);

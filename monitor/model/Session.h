@@ -169,6 +169,8 @@ private:
     bool m_logged = false;
     bool m_isOnline = true;
     QDate m_worktimeDate;
+    /// The minute (since the epoch) in which tickSecond() last looked at the date.
+    qint64 m_dateCheckedMinute = -1;
     QTime m_todayWorktime;
     QTime m_shownWorkTime;
     QTime m_todayActivetime;
