@@ -169,6 +169,12 @@ void MainForm::setUpForm()
         move(available.right() - width(), available.bottom() - height());
     }
     m_background.load(QStringLiteral(":/images/main.png"));
+    // The clock lies over the caption's last column of pixels. Masked off
+    // there, the caption no longer meets the clock, so the clock's repaint
+    // every second leaves the caption alone (it looks the same: the clock
+    // covers that column).
+    const QRect caption = m_ui->lbActivity->geometry();
+    m_ui->lbActivity->setMask(QRegion(caption).subtracted(m_ui->lbClock->geometry()).translated(-caption.topLeft()));
 
     m_lbTask = new ScrollText(true, this);
     m_lbTask->setObjectName(QStringLiteral("lbTask"));
