@@ -175,8 +175,12 @@ bool Velmora::checkReply(const QByteArray &body)
         emit error(InvalidUrl);
         return false;
     }
-    if (QTextCodec::codecForName("Windows-1251")->toUnicode(body) ==
-        QStringLiteral("Не могу соединится с базой данных")) {
+    // The service's database error comes in Windows-1251, one byte a letter:
+    // a body of another length is something else, and is not decoded (the
+    // codec is costly to load and to run over a large reply).
+    static const QString databaseDown = QStringLiteral("Не могу соединится с базой данных");
+    if (body.size() == databaseDown.size() &&
+        QTextCodec::codecForName("Windows-1251")->toUnicode(body) == databaseDown) {
         qDebug() << "Не могу соединиться с базой данных";
         emit error(DatabaseUnavailable);
         return false;
