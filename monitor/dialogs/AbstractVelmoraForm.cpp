@@ -18,16 +18,32 @@ AbstractVelmoraForm::AbstractVelmoraForm(QWidget *parent)
     setWindowFlags(Qt::WindowFlags(int(windowFlags()) & 0x3) | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     installEventFilter(this);
     setAttribute(Qt::WA_ShowModal);
-    loadBackground(QStringLiteral(":/images/main.png"));
+    setBackground(QStringLiteral(":/images/main.png"));
 }
 
-void AbstractVelmoraForm::loadBackground(const QString &path)
+namespace {
+
+/// The picture at \a path, decoded once for all the windows that show it at
+/// the same time; it goes when the last of them lets go of it.
+std::shared_ptr<const QImage> sharedPicture(const QString &path)
 {
-    static QHash<QString, QImage> pictures;
-    auto found = pictures.find(path);
-    if (found == pictures.end())
-        found = pictures.insert(path, QImage(path));
-    background = *found;
+    static QHash<QString, std::weak_ptr<const QImage>> pictures;
+    std::weak_ptr<const QImage> &known = pictures[path];
+    std::shared_ptr<const QImage> picture = known.lock();
+    if (!picture) {
+        picture = std::make_shared<const QImage>(path);
+        known = picture;
+    }
+    return picture;
+}
+
+} // namespace
+
+void AbstractVelmoraForm::setBackground(const QString &path)
+{
+    backgroundPath = path;
+    background.reset();
+    update();
 }
 
 QFont useFixedFont(QWidget *window, int pixelSize)
@@ -50,5 +66,13 @@ void AbstractVelmoraForm::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawImage(painter.viewport(), background, background.rect());
+    if (!background)
+        background = sharedPicture(backgroundPath);
+    painter.drawImage(painter.viewport(), *background, background->rect());
+}
+
+void AbstractVelmoraForm::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    background.reset();
 }

@@ -5,9 +5,13 @@
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QString>
+
+#include <memory>
 
 class QEvent;
 class QFont;
+class QHideEvent;
 
 /// Gives \a window the application's font at \a pixelSize pixels and
 /// returns it. The windows' geometry is fixed to the pixel, and so is their
@@ -29,18 +33,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
-    /// Paints the picture \a path over the window. Each picture is decoded
-    /// once and shared by every window that shows it (a description window
-    /// per opened task would otherwise hold its own copy).
-    void loadBackground(const QString &path);
+    /// Paints the picture \a path over the window; ":/images/main.png"
+    /// unless a derived dialog names another. The picture is decoded when
+    /// the window is first painted and let go when it hides, and while
+    /// shown it is shared by every window that shows it (most of these
+    /// windows are made at start and seldom opened).
+    void setBackground(const QString &path);
 
-    /// The picture painted over the window; ":/images/main.png" unless a
-    /// derived dialog loads another.
-    QImage background;
     /// While true, dragging the background moves the window.
     bool dragEnabled = true;
 
 private:
+    QString backgroundPath;
+    std::shared_ptr<const QImage> background; ///< decoded while the window is shown
     QPoint dragPosition;
 };

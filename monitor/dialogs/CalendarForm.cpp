@@ -77,7 +77,7 @@ CalendarForm::CalendarForm(QWidget *parent)
 
     connect(m_ui->pbOk, &QPushButton::clicked, this, &CalendarForm::accept);
     connect(m_ui->pbCancel, &QPushButton::clicked, this, &CalendarForm::reject);
-    loadBackground(QStringLiteral(":/images/res/images/kalendar_fon.png"));
+    setBackground(QStringLiteral(":/images/res/images/kalendar_fon.png"));
     setWindowTitle(m_ui->lbTitle->text());
 }
 

@@ -64,7 +64,7 @@ TaskDescriptionForm::TaskDescriptionForm(const QString &taskId, Velmora *client,
     // Not modal: the list beside it and the main window stay usable.
     setWindowModality(Qt::NonModal);
 
-    loadBackground(QStringLiteral(":/images/res/images/big_fon.png"));
+    setBackground(QStringLiteral(":/images/res/images/big_fon.png"));
     dragEnabled = false;
     const QScreen *screen = m_listWindow->screen();
     move(screen->availableGeometry().right() - m_listWindow->width() - width(), m_listWindow->y());

@@ -44,7 +44,7 @@ TaskListForm::TaskListForm(Velmora *client, QWidget *mainWindow, QWidget *parent
     // button the application's font instead of the list's.
     m_ui->listWidget->viewport()->setStyleSheet(targetButtonStyle);
 
-    loadBackground(QStringLiteral(":/images/res/images/big_fon.png"));
+    setBackground(QStringLiteral(":/images/res/images/big_fon.png"));
     dragEnabled = false;
     const QRect area = m_mainWindow->screen()->availableGeometry();
     move(area.right() - width(), area.bottom() - height() - m_mainWindow->height());

@@ -15,6 +15,7 @@ class Form : public AbstractVelmoraForm
 {
 public:
     void setDragEnabled(bool enabled) { dragEnabled = enabled; }
+    void setPicture(const QString &path) { setBackground(path); }
 };
 
 void mouse(QWidget *target, QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons)
@@ -50,6 +51,28 @@ private slots:
         QVERIFY(form.testAttribute(Qt::WA_ShowModal));
         const Qt::WindowFlags flags = form.windowFlags();
         QCOMPARE(int(flags), int(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
+    }
+
+    // The picture is painted whenever the window is: before it was ever
+    // shown, while shown, after it hid, and again after another picture.
+    void backgroundIsPainted()
+    {
+        Form form;
+        const auto painted = [&form] { return form.grab().toImage(); };
+        const QImage first = painted();
+        form.setPicture(QStringLiteral(":/images/no-such-picture.png"));
+        const QImage nothing = painted();
+        QVERIFY(first != nothing);
+
+        form.setPicture(QStringLiteral(":/images/main.png"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(painted(), first);
+        form.hide();
+        QCOMPARE(painted(), first);
+        form.setPicture(QStringLiteral(":/images/res/images/kalendar_fon.png"));
+        QVERIFY(painted() != first);
+        QVERIFY(painted() != nothing);
     }
 
     // Dragging the form's own background moves it by the mouse's travel; a
