@@ -34,6 +34,10 @@
 #include <cstdlib>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 template<typename Interface>
@@ -226,6 +230,18 @@ SessionEndWatcher *Platform::createSessionEndWatcher(QObject *parent)
     return new SessionEndWatcher(parent);
 #else
     return new UnixSignalSessionEnd(parent);
+#endif
+}
+
+void Platform::returnLargeFreedBlocks()
+{
+#if defined(__GLIBC__)
+    // glibc serves large blocks from mappings of their own, but after such a
+    // block is freed it raises that threshold to the block's size: the next
+    // screenshots are then cut from the heap, whose top is trimmed only past
+    // twice the threshold, so each picture's megabytes stay resident (16 MB
+    // more after the second screenshot). A threshold that is set stays put.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
 

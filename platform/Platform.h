@@ -42,6 +42,11 @@ public:
     /// The watcher for end-of-session requests, owned by \a parent.
     static SessionEndWatcher *createSessionEndWatcher(QObject *parent);
 
+    /// Makes freed blocks of a megabyte or more go back to the system at
+    /// once. A program that now and then works on a picture of the whole
+    /// desktop (some megabytes per copy) would otherwise keep them for good.
+    /// Call it first thing in main.
+    static void returnLargeFreedBlocks();
     /// Ends the program with \a exitCode once main's own work is done (every
     /// window, the client and the application object gone). Returns it for
     /// main to return, unless a service in use cannot be unloaded safely.

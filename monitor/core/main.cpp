@@ -174,5 +174,6 @@ int run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    Platform::returnLargeFreedBlocks();
     return Platform::finish(run(argc, argv));
 }
