@@ -10,6 +10,8 @@
 // cpu_ms_per_active_minute: the same over the next five minutes, with the
 //   pointer moved every half second (xdotool), as by a person at work.
 // rss_mb_after_5min: TALV's resident memory after the idle minutes.
+// rss_mb_after_10min: the same after the minutes with input (two or three
+//   screenshots taken by then).
 // fully_active_minutes_received: minutes the service has with 10 active
 //   ticks (the five active ones, and one that began idle, at most).
 // grab_prepare_ms: grabDesktop() and the synchronous part of sendScreenshot.
@@ -96,6 +98,7 @@ int main(int argc, char *argv[])
     const double activeBefore = ProcessFigures::cpuMs(talv.processId());
     BenchSupport::settle(minutes * 60000);
     const double activeAfter = ProcessFigures::cpuMs(talv.processId());
+    const double rssAfterActive = ProcessFigures::memoryMb(talv.processId());
     input.stop();
     const QJsonArray activities = service.read(QStringLiteral("/control/activities"));
     const int received = activities.size();
@@ -132,6 +135,7 @@ int main(int argc, char *argv[])
     out << "cpu_ms_per_recorded_minute: " << (cpuAfter - cpuBefore) / minutes << '\n';
     out << "cpu_ms_per_active_minute: " << (activeAfter - activeBefore) / minutes << '\n';
     out << "rss_mb_after_5min: " << rss << '\n';
+    out << "rss_mb_after_10min: " << rssAfterActive << '\n';
     out << "recorded_minutes_received: " << received << '\n';
     out << "fully_active_minutes_received: " << activeMinutes << '\n';
     out << "grab_prepare_ms: " << grabMs << '\n';
