@@ -169,10 +169,12 @@ void MainForm::setUpForm()
         move(available.right() - width(), available.bottom() - height());
     }
     m_background.load(QStringLiteral(":/images/main.png"));
-    // The clock lies over the caption's last column of pixels. Masked off
-    // there, the caption no longer meets the clock, so the clock's repaint
-    // every second leaves the caption alone (it looks the same: the clock
-    // covers that column).
+    // The clock's text changes every second. A label of one size asks the
+    // strip for no new layout each time. It lies over the caption's last
+    // column of pixels: masked off there, the caption no longer meets the
+    // clock, so the clock's repaint leaves the caption alone (it looks the
+    // same, as the clock covers that column).
+    m_ui->lbClock->setFixedSize(m_ui->lbClock->size());
     const QRect caption = m_ui->lbActivity->geometry();
     m_ui->lbActivity->setMask(QRegion(caption).subtracted(m_ui->lbClock->geometry()).translated(-caption.topLeft()));
 
@@ -574,7 +576,7 @@ void MainForm::updateTimerLbl()
 {
     Velmora::Session *session = m_velmora->session();
     const QTime shown = m_showActive ? session->shownActiveTime() : session->shownWorkTime();
-    m_ui->lbClock->setText(shown.toString(QStringLiteral("hh:mm:ss")));
+    m_ui->lbClock->setText(shown.toString(Qt::ISODate)); // "hh:mm:ss", without parsing a format every second
     updateTrayToolTip();
 }
 
