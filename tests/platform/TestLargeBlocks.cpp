@@ -27,9 +27,9 @@ private slots:
             QVERIFY(!copy.isNull());
         }
         const double after = ProcessFigures::memoryMb(pid);
-        QVERIFY2(after - before < 4, qPrintable(QStringLiteral("%1 MB resident before, %2 MB after three screenshots")
-                                                    .arg(before)
-                                                    .arg(after)));
+        QVERIFY2(
+            after - before < 4,
+            qPrintable(QStringLiteral("%1 MB resident before, %2 MB after three screenshots").arg(before).arg(after)));
     }
 };
 
