@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     qputenv("VELMORA_CA_FILE", service.caFile().toLocal8Bit());
     Velmora velmora;
     velmora.setSkipSaveOnExit(true);
-    const double rssBeforeGrab = ProcessFigures::memoryMb(QCoreApplication::applicationPid());
+    const double rssBeforeGrab = BenchSupport::rssMb();
     QElapsedTimer timer;
     timer.start();
     // A Wayland session's portal answers later: wait for it.
@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
         grabbing.exec();
     velmora.sendScreenshot(desktop);
     const double grabMs = timer.nsecsElapsed() / 1e6;
-    const double grabPeakMb = ProcessFigures::memoryMb(QCoreApplication::applicationPid(), "VmHWM") - rssBeforeGrab;
+    const double grabPeakMb = BenchSupport::peakRssMb() - rssBeforeGrab;
 
     out << "cpu_ms_per_recorded_minute: " << (cpuAfter - cpuBefore) / minutes << '\n';
     out << "cpu_ms_per_active_minute: " << (activeAfter - activeBefore) / minutes << '\n';

@@ -25,6 +25,7 @@ public:
 protected:
     std::optional<qint64> idleMs() override;
     bool catchNextInput() override;
+
 private slots:
     void watchFired(uint id);
 
