@@ -254,11 +254,12 @@ void MainForm::sendActivity()
     if (m_tickCount != 10)
         return;
     Velmora::Session *session = m_velmora->session();
-    session->addWorkMinute();
+    // The active minute first, so that the work minute's save stores both.
     if (m_activeTicks > 0)
         session->addActiveMinute();
     else
         session->showStoredActive();
+    session->addWorkMinute();
     m_velmora->sendActivity(m_activeTicks);
     m_tickCount = 0;
     m_activeTicks = 0;

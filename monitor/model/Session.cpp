@@ -234,8 +234,11 @@ void Session::readSessionFile()
 
 void Session::save()
 {
-    m_configFile->setValue(Key::lastLogin, m_login);
-    m_configFile->sync();
+    // Written only when it changes: every save would otherwise rewrite it.
+    if (mustWrite(m_configFile.get(), m_configFile->value(Key::lastLogin).toString() != m_login)) {
+        m_configFile->setValue(Key::lastLogin, m_login);
+        m_configFile->sync();
+    }
 
     if (m_sessionFile && !m_login.isEmpty()) {
         QSettings &file = *m_sessionFile;

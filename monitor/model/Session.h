@@ -128,7 +128,7 @@ public:
     /// A minute of work passed: the stored work time grows, and is saved.
     void addWorkMinute();
     /// A minute with input passed: the stored active time of the day and of
-    /// the chosen task grow.
+    /// the chosen task grow, saved with the next addWorkMinute().
     void addActiveMinute();
     void showStoredWork();
     void showStoredActive();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -121,6 +122,11 @@ private slots:
         QCOMPARE(session->todayActivetime(), active);
         QCOMPARE(session->shownActiveTime(), activeTick < 0 ? QTime(0, 0) : QTime(0, 0, 10));
         QCOMPARE(activities(), QStringList{sent});
+        // Both minutes are on disk as the minute ends, not only after the next.
+        const QSettings stored(QDir::homePath() + QStringLiteral("/.velmora/") + user + QStringLiteral("/session.ini"),
+                               QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("todayWorktime")).toString(), QStringLiteral("00:01:00"));
+        QCOMPARE(stored.value(QStringLiteral("todayActivetime")).toString(), active.toString(Qt::TextDate));
     }
 
     // The watcher and the ticks together, over a last-input source set by

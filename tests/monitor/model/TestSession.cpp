@@ -173,8 +173,8 @@ private slots:
         QVERIFY(fresh.login().isEmpty());
     }
 
-    // A worked minute saves the session; the task cache is rewritten only
-    // when it changed (a rewrite puts a new file in place).
+    // A worked minute saves the session; config.ini and the task cache are
+    // rewritten only when they changed (a rewrite puts a new file in place).
     void saveWritesChangedFilesOnly()
     {
         TestSessionOwner owner;
@@ -185,7 +185,7 @@ private slots:
         session.taskInfo(QStringLiteral("1"));
         session.save();
 
-        const QStringList files{"session.ini", "teams.ini", "tasks.ini", "taskInfo.ini"};
+        const QStringList files{"session.ini", "teams.ini", "tasks.ini", "taskInfo.ini", "../config.ini"};
         const auto inodes = [&] {
             QList<ino_t> result;
             for (const QString &name : files) {
