@@ -549,7 +549,9 @@ void MainForm::updateTrayToolTip()
         lines << QStringLiteral("Запись остановлена");
     if (!session->isOnline())
         lines << QStringLiteral("Оффлайн-режим: активность отправится позже");
-    lines << QStringLiteral("Сегодня: ") + session->shownWorkTime().toString(QStringLiteral("hh:mm"));
+    const QTime work = session->shownWorkTime();
+    m_tipMinute = work.hour() * 60 + work.minute();
+    lines << QStringLiteral("Сегодня: ") + work.toString(QStringLiteral("hh:mm"));
     const QString toolTip = lines.join(QLatin1Char('\n'));
     if (m_trayIcon->toolTip() != toolTip)
         m_trayIcon->setToolTip(toolTip);
@@ -578,7 +580,11 @@ void MainForm::updateTimerLbl()
     Velmora::Session *session = m_velmora->session();
     const QTime shown = m_showActive ? session->shownActiveTime() : session->shownWorkTime();
     m_ui->lbClock->setText(shown.toString(Qt::ISODate)); // "hh:mm:ss", without parsing a format every second
-    updateTrayToolTip();
+    // The tip shows whole minutes of work: worked out again only when the
+    // minute changes (or the recording, task or connection, by their own calls).
+    const QTime work = session->shownWorkTime();
+    if (work.hour() * 60 + work.minute() != m_tipMinute)
+        updateTrayToolTip();
 }
 
 void MainForm::toggleTimeMode()

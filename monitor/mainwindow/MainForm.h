@@ -126,6 +126,8 @@ private:
     std::unique_ptr<TaskListForm> m_taskListForm;
     std::unique_ptr<TaskForm> m_taskForm;
     bool m_showActive = false;
+    /// The minute of the day's work time the tray's tip shows (-1: none).
+    int m_tipMinute = -1;
     /// What the overdue labels were last worked out for.
     struct OverdueShown
     {

@@ -382,6 +382,12 @@ private slots:
         emit m_velmora->onlineChanged(QString());
         QCOMPARE(trayIcon()->toolTip(), QStringLiteral("Velmora Team Monitor\nИдёт запись: Отчёт\nОффлайн-режим: "
                                                        "активность отправится позже\nСегодня: 02:30"));
+        // The seconds run on; the tip follows the minute.
+        for (int second = 0; second < 59; ++second)
+            m_form->clock();
+        QVERIFY(trayIcon()->toolTip().endsWith(QStringLiteral("Сегодня: 02:30")));
+        m_form->clock();
+        QVERIFY(trayIcon()->toolTip().endsWith(QStringLiteral("Сегодня: 02:31")));
     }
 
     // The open menu holds the pointer; once it closes, the button rests
