@@ -1,7 +1,6 @@
 #include "mainwindow/ClockLabel.h"
 
 #include <QEvent>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
 
@@ -38,31 +37,40 @@ bool ClockLabel::prepareGlyphs()
     return m_advances.size() == m_glyphs.size();
 }
 
-void ClockLabel::paintEvent(QPaintEvent *event)
+bool ClockLabel::glyphRun(const QString &text, QGlyphRun &run, qreal &width)
 {
-    const QString shown = text();
     const bool plain = isEnabled() && frameShape() == QFrame::NoFrame && margin() == 0 && indent() <= 0 &&
-                       devicePixelRatioF() == 1.0 && !shown.isEmpty();
-    if (!plain || !prepareGlyphs()) {
-        QLabel::paintEvent(event);
-        return;
-    }
+                       devicePixelRatioF() == 1.0 && !text.isEmpty();
+    if (!plain || !prepareGlyphs())
+        return false;
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
-    glyphs.reserve(shown.size());
-    positions.reserve(shown.size());
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
     QPointF pen;
-    for (const QChar c : shown) {
+    for (const QChar c : text) {
         const int index = clockCharacters.indexOf(c);
-        if (index < 0) {
-            QLabel::paintEvent(event);
-            return;
-        }
+        if (index < 0)
+            return false;
         glyphs << m_glyphs.at(index);
         positions << pen;
         pen += m_advances.at(index);
     }
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    width = pen.x();
+    return true;
+}
 
+void ClockLabel::paintEvent(QPaintEvent *event)
+{
+    QGlyphRun run;
+    qreal width = 0;
+    if (!glyphRun(text(), run, width)) {
+        QLabel::paintEvent(event);
+        return;
+    }
     // Placed as a label places one line of text: aligned within the contents
     // rectangle, the line as high as the font's ascent and descent.
     const qreal ascent = m_rawFont.ascent();
@@ -71,19 +79,15 @@ void ClockLabel::paintEvent(QPaintEvent *event)
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     qreal x = area.left();
     if (align & Qt::AlignRight)
-        x += area.width() - pen.x();
+        x += area.width() - width;
     else if (align & Qt::AlignHCenter)
-        x += (area.width() - pen.x()) / 2;
+        x += (area.width() - width) / 2;
     qreal y = area.top();
     if (align & Qt::AlignBottom)
         y += area.height() - height;
     else if (align & Qt::AlignVCenter)
         y += (area.height() - height) / 2;
 
-    QGlyphRun run;
-    run.setRawFont(m_rawFont);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     painter.drawGlyphRun(QPointF(x, y + ascent), run);

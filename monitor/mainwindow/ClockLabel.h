@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
 #include <QRawFont>
 #include <QVector>
@@ -25,6 +26,9 @@ private:
     /// Glyphs and advances of "0123456789:" in the label's font; false when
     /// the font lacks one of them.
     bool prepareGlyphs();
+    /// \a text as glyphs from the origin on, and its \a width; false when
+    /// the label must paint it itself.
+    bool glyphRun(const QString &text, QGlyphRun &run, qreal &width);
 
     QRawFont m_rawFont;
     QVector<quint32> m_glyphs;
