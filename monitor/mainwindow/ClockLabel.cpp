@@ -12,8 +12,7 @@ const QString clockCharacters = QStringLiteral("0123456789:");
 
 ClockLabel::ClockLabel(QWidget *parent)
     : QLabel(parent)
-{
-}
+{}
 
 void ClockLabel::changeEvent(QEvent *event)
 {

@@ -26,11 +26,8 @@ private slots:
         QTest::newRow("not a time: the label paints it") << 11 << "--:--" << QSize(51, 16) << usual;
         // Every placement, at sizes whose lines fall on whole and on half
         // pixels.
-        const QVector<int> placements{usual,
-                                      Qt::AlignLeft | Qt::AlignTop,
-                                      Qt::AlignRight | Qt::AlignBottom,
-                                      Qt::AlignHCenter | Qt::AlignVCenter,
-                                      Qt::AlignRight | Qt::AlignVCenter};
+        const QVector<int> placements{usual, Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignBottom,
+                                      Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter};
         for (const int pixelSize : {9, 12, 17, 20})
             for (const QSize &size : {QSize(80, 30), QSize(81, 29)})
                 for (const int alignment : placements)
