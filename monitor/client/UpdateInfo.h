@@ -60,6 +60,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     std::filesystem::path m_path; ///< m_settings' file, as forceUpdate() looks at it
     std::optional<FileStamp> m_seen;
+    bool m_forceUpdate = false; ///< "forceUpdate" as last read or set
 
     Q_DISABLE_COPY(UpdateInfo)
 };

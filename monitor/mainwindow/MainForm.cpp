@@ -68,6 +68,22 @@ QString minutesText(const QTime &time)
     return time.hour() > 0 ? QString::number(time.hour()) + QStringLiteral("ч. ") + minutes : minutes;
 }
 
+/// "hh:mm:ss", digit by digit: the clock asks for it every second.
+QString clockText(const QTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    QString text;
+    text.reserve(8);
+    for (const int part : {time.hour(), time.minute(), time.second()}) {
+        if (!text.isEmpty())
+            text += QLatin1Char(':');
+        text += QLatin1Char(char('0' + part / 10));
+        text += QLatin1Char(char('0' + part % 10));
+    }
+    return text;
+}
+
 } // namespace
 
 MainForm::MainForm(Velmora *velmora, QWidget *parent)
@@ -579,7 +595,7 @@ void MainForm::updateTimerLbl()
 {
     Velmora::Session *session = m_velmora->session();
     const QTime shown = m_showActive ? session->shownActiveTime() : session->shownWorkTime();
-    m_ui->lbClock->setText(shown.toString(Qt::ISODate)); // "hh:mm:ss", without parsing a format every second
+    m_ui->lbClock->setText(clockText(shown));
     // The tip shows whole minutes of work: worked out again only when the
     // minute changes (or the recording, task or connection, by their own calls).
     const QTime work = session->shownWorkTime();
