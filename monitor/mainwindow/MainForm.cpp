@@ -68,6 +68,11 @@ QString minutesText(const QTime &time)
     return time.hour() > 0 ? QString::number(time.hour()) + QStringLiteral("ч. ") + minutes : minutes;
 }
 
+int minuteOfDay(const QTime &time)
+{
+    return time.hour() * 60 + time.minute();
+}
+
 /// "hh:mm:ss", digit by digit: the clock asks for it every second.
 QString clockText(const QTime &time)
 {
@@ -566,7 +571,7 @@ void MainForm::updateTrayToolTip()
     if (!session->isOnline())
         lines << QStringLiteral("Оффлайн-режим: активность отправится позже");
     const QTime work = session->shownWorkTime();
-    m_tipMinute = work.hour() * 60 + work.minute();
+    m_tipMinute = minuteOfDay(work);
     lines << QStringLiteral("Сегодня: ") + work.toString(QStringLiteral("hh:mm"));
     const QString toolTip = lines.join(QLatin1Char('\n'));
     if (m_trayIcon->toolTip() != toolTip)
@@ -598,8 +603,7 @@ void MainForm::updateTimerLbl()
     m_ui->lbClock->setText(clockText(shown));
     // The tip shows whole minutes of work: worked out again only when the
     // minute changes (or the recording, task or connection, by their own calls).
-    const QTime work = session->shownWorkTime();
-    if (work.hour() * 60 + work.minute() != m_tipMinute)
+    if (minuteOfDay(session->shownWorkTime()) != m_tipMinute)
         updateTrayToolTip();
 }
 
