@@ -51,8 +51,11 @@ private slots:
             each->setAlignment(Qt::Alignment(alignment));
             each->setText(text);
         }
-        QCOMPARE(paint(clock), paint(label));
-        QVERIFY(!paint(clock).isNull());
+        const QImage painted = paint(clock);
+        QCOMPARE(painted, paint(label));
+        QImage blank(size, painted.format());
+        blank.fill(Qt::transparent);
+        QVERIFY(painted != blank); // the text was drawn, not merely nothing by both
     }
 
     // A new font takes new glyphs: the digits of the old one are not kept.
