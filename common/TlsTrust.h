@@ -5,7 +5,8 @@
 /// Whom both programs trust on HTTPS: the system's certificate authorities,
 /// and those in the PEM file named by the environment variable
 /// VELMORA_CA_FILE (the stand-in service's own authority, for tests and the
-/// demo). Certificates are always verified.
+/// demo). Certificates are always verified; later connections resume the
+/// TLS session of an earlier one.
 class TlsTrust
 {
 public:

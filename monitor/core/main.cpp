@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -72,6 +73,13 @@ void logStartLine()
                         BuildInfo::date() + QStringLiteral(", ") + BuildInfo::time());
 }
 
+// Sets a variable the toolkit reads at start-up, unless the user has.
+void setToolkitDefault(const char *name, const QByteArray &value)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        qputenv(name, value);
+}
+
 // The whole run, from start-up to the end of the event loop; everything it
 // created is gone when it returns.
 int run(int argc, char *argv[])
@@ -79,9 +87,21 @@ int run(int argc, char *argv[])
     // The windows are painted without OpenGL. Left to itself, Qt's X11
     // back-end loads the system's OpenGL driver at start-up (with Mesa's
     // software renderer that is LLVM, about 45 MB resident) for nothing.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    setToolkitDefault("QT_XCB_GL_INTEGRATION", "none");
+    // Qt's network stack lists every network interface every 10 s to follow
+    // an "online" state that this program never asks for: a request is
+    // simply sent, and the upload queue keeps whatever did not arrive. Once
+    // at start-up (and then every 24 days) is enough.
+    setToolkitDefault("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
+    // With shared memory, each repaint first waits for a round trip to the X
+    // server, to be sure it has read the last one; the strip's clock repaints
+    // a few hundred pixels every second. The socket carries so little faster.
+    // Only this process goes without: programs started from here do not.
+    const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    setToolkitDefault("QT_XCB_NO_MITSHM", "1");
     Application app(argc, argv);
+    if (!sharedMemoryChosen)
+        qunsetenv("QT_XCB_NO_MITSHM"); // read when the application connected to the display
     AppIdentity::apply(AppIdentity::monitorName(), AppIdentity::monitorVersion());
     // Notices raised below the windows (the session, the client) reach the
     // popups through the manager.
