@@ -6,10 +6,6 @@
 QSslConfiguration TlsTrust::configuration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    // A new connection to the service (the monitor opens several a minute)
-    // resumes the last TLS session instead of receiving, parsing and
-    // verifying the certificate chain again. The session stays in memory.
-    configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     const QString caFile = qEnvironmentVariable("VELMORA_CA_FILE");
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);

@@ -5,8 +5,7 @@
 /// Whom both programs trust on HTTPS: the system's certificate authorities,
 /// and those in the PEM file named by the environment variable
 /// VELMORA_CA_FILE (the stand-in service's own authority, for tests and the
-/// demo). Certificates are always verified; later connections resume the
-/// TLS session of an earlier one.
+/// demo). Certificates are always verified.
 class TlsTrust
 {
 public:
