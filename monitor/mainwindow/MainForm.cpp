@@ -189,7 +189,8 @@ void MainForm::setUpForm()
         const QRect available = screen->availableGeometry();
         move(available.right() - width(), available.bottom() - height());
     }
-    m_background.load(QStringLiteral(":/images/main.png"));
+    // Scaled to the strip once, not at every repaint of the clock.
+    m_background = QImage(QStringLiteral(":/images/main.png")).scaled(size());
     // The clock's text changes every second. A label of one size asks the
     // strip for no new layout each time. It lies over the caption's last
     // column of pixels: masked off there, the caption no longer meets the
@@ -753,8 +754,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
 void MainForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawImage(rect(), m_background, m_background.rect());
+    painter.drawImage(event->rect(), m_background, event->rect());
     QDialog::paintEvent(event);
 }
 
