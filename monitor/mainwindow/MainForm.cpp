@@ -189,8 +189,6 @@ void MainForm::setUpForm()
         const QRect available = screen->availableGeometry();
         move(available.right() - width(), available.bottom() - height());
     }
-    // Scaled to the strip once, not at every repaint of the clock.
-    m_background = QImage(QStringLiteral(":/images/main.png")).scaled(size());
     // The clock's text changes every second. A label of one size asks the
     // strip for no new layout each time. It lies over the caption's last
     // column of pixels: masked off there, the caption no longer meets the
@@ -753,8 +751,15 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
 
 void MainForm::paintEvent(QPaintEvent *event)
 {
+    // Scaled to the strip, in the pixels of its screen, once: not at every
+    // repaint of the clock.
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio) {
+        m_background = QImage(QStringLiteral(":/images/main.png")).scaled(size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+    }
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_background, event->rect());
+    painter.drawImage(QPoint(0, 0), m_background);
     QDialog::paintEvent(event);
 }
 
