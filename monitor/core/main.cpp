@@ -93,9 +93,9 @@ int run(int argc, char *argv[])
     // simply sent, and the upload queue keeps whatever did not arrive. Once
     // at start-up (and then every 24 days) is enough.
     setToolkitDefault("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
-    // With shared memory, each repaint first waits for a round trip to the X
-    // server, to be sure it has read the last one; the strip's clock repaints
-    // a few hundred pixels every second. The socket carries so little faster.
+    // With X shared memory, each repaint first waits for a round trip to the
+    // server, to be sure it has read the last one. The strip's clock repaints
+    // a few hundred pixels every second, which the socket carries faster.
     // Only this process goes without: programs started from here do not.
     const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     setToolkitDefault("QT_XCB_NO_MITSHM", "1");
