@@ -73,11 +73,11 @@ void logStartLine()
                         BuildInfo::date() + QStringLiteral(", ") + BuildInfo::time());
 }
 
-// Sets a variable the toolkit reads at start-up, unless the user has.
-void setToolkitDefault(const char *name, const QByteArray &value)
+// Sets a variable the toolkit reads at start-up, unless the user has;
+// true when it was set here.
+bool setToolkitDefault(const char *name, const QByteArray &value)
 {
-    if (!qEnvironmentVariableIsSet(name))
-        qputenv(name, value);
+    return !qEnvironmentVariableIsSet(name) && qputenv(name, value);
 }
 
 // The whole run, from start-up to the end of the event loop; everything it
@@ -97,10 +97,9 @@ int run(int argc, char *argv[])
     // server, to be sure it has read the last one. The strip's clock repaints
     // a few hundred pixels every second, which the socket carries faster.
     // Only this process goes without: programs started from here do not.
-    const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    setToolkitDefault("QT_XCB_NO_MITSHM", "1");
+    const bool withoutSharedMemoryHere = setToolkitDefault("QT_XCB_NO_MITSHM", "1");
     Application app(argc, argv);
-    if (!sharedMemoryChosen)
+    if (withoutSharedMemoryHere)
         qunsetenv("QT_XCB_NO_MITSHM"); // read when the application connected to the display
     AppIdentity::apply(AppIdentity::monitorName(), AppIdentity::monitorVersion());
     // Notices raised below the windows (the session, the client) reach the
