@@ -33,9 +33,10 @@ public:
     bool setUpdateInfo(const QByteArray &body);
     /// The version of the first entry that has one; empty when none does.
     QString version() const;
-    /// Whether \a offered is newer than \a installed. Versions compare as
-    /// plain strings, character by character: "1.10.0" is newer than "1.1.0"
-    /// but older than "1.9.0".
+    /// Whether \a offered is newer than \a installed. Two versions of dotted
+    /// whole numbers compare as numbers, part by part, missing parts counting
+    /// as 0 ("1.10.0" is newer than "1.9.0"; "1.1" and "1.1.0" are the same);
+    /// any other pair compares as plain strings, character by character.
     static bool isNewer(const QString &offered, const QString &installed);
 
     /// The updater asked to install at the monitor's next start.

@@ -545,10 +545,8 @@ private slots:
         QTest::addColumn<bool>("available");
         QTest::newRow("1.1.1 is offered") << "1.1.0"
                                           << "1.1.1" << true;
-        QTest::newRow("1.10.0 is offered: it sorts after 1.1.0") << "1.1.0"
-                                                                 << "1.10.0" << true;
-        QTest::newRow("1.10.0 is not offered to 1.9.0: it sorts before") << "1.9.0"
-                                                                         << "1.10.0" << false;
+        QTest::newRow("1.10.0 is offered to 1.9.0") << "1.9.0"
+                                                    << "1.10.0" << true;
         QTest::newRow("the same version is not offered") << "1.1.0"
                                                          << "1.1.0" << false;
     }
@@ -575,6 +573,44 @@ private slots:
             QCOMPARE(m_notices.notices.last().type, int(UpdateAvailable));
             QCOMPARE(m_notices.notices.last().text, offered);
         }
+    }
+
+    void newerVersions_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("newer");
+        const auto row = [](const char *name, const QString &installed, const QString &offered, bool newer) {
+            QTest::newRow(name) << installed << offered << newer;
+        };
+        row("a later patch", "1.1.0", "1.1.1", true);
+        row("an earlier patch", "1.1.1", "1.1.0", false);
+        row("1.10.0 after 1.9.0", "1.9.0", "1.10.0", true);
+        row("1.9.0 before 1.10.0", "1.10.0", "1.9.0", false);
+        row("1.1.10 after 1.1.9", "1.1.9", "1.1.10", true);
+        row("2.0 after 1.99.99", "1.99.99", "2.0", true);
+        row("the same version", "1.1.0", "1.1.0", false);
+        row("the same version with a part less", "1.1.0", "1.1", false);
+        row("the same version with a part more", "1.1", "1.1.0", false);
+        row("the same version with two zero parts more", "1", "1.0.0", false);
+        row("a leading zero is the same number", "1.01", "1.1", false);
+        row("a fourth part counts", "1.1.0", "1.1.0.1", true);
+        row("parts of nine digits", "1.999999999", "2.0", true);
+        // Anything else compares as text, as before.
+        row("a suffix compares as text", "1.1.0", "1.1.0-rc1", true);
+        row("text before a suffix", "1.10.0-rc1", "1.9.0", true);
+        row("a part of ten digits is text", "1.1", "1.1000000000", true);
+        row("a trailing line feed is text", "1.9", "1.10\n", false);
+        row("digits of another script are text", "1.1", QStringLiteral("1.\u0662"), true);
+        row("an empty offer", "1.1.0", "", false);
+    }
+
+    void newerVersions()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, offered);
+        QFETCH(bool, newer);
+        QCOMPARE(UpdateInfo::isNewer(offered, installed), newer);
     }
 
     // Ids with characters a writer must escape reach the service whole, from
