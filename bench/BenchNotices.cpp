@@ -19,6 +19,7 @@
 #include "client/Velmora.h"
 #include "common/Clock.h"
 #include "notifications/NotificationManager.h"
+#include "support/LargeTeam.h"
 #include "support/StandInService.h"
 
 #include "BenchSupport.h"
@@ -48,25 +49,6 @@ void waitForReplies(QNetworkAccessManager *manager)
     QObject::disconnect(manager, &QNetworkAccessManager::finished, manager, nullptr);
 }
 
-QByteArray seedOf3000Tasks()
-{
-    QJsonArray tasks;
-    for (int i = 0; i < 3000; ++i)
-        tasks.append(QJsonObject{{"id", QString::number(10000 + i)},
-                                 {"teams", QJsonArray{"30"}},
-                                 {"title", QStringLiteral("Задача %1").arg(i)},
-                                 {"deadline", "+3d 18:00:00"},
-                                 {"block", "0"},
-                                 {"last_comment", "-1d 09:15:00"},
-                                 {"importance", 1}});
-    return QJsonDocument(QJsonObject{{"accounts", QJsonArray{QJsonObject{{"email", "big@velmora.local"},
-                                                                         {"password", "big"},
-                                                                         {"teams", QJsonArray{"30"}}}}},
-                                     {"teams", QJsonArray{QJsonObject{{"id", "30"}, {"name", "Большая команда"}}}},
-                                     {"tasks", tasks}})
-        .toJson();
-}
-
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 void team3000(QTextStream &out)
@@ -78,7 +60,7 @@ void team3000(QTextStream &out)
     qputenv("HOME", home.path().toLocal8Bit());
     const QString seed = home.filePath(QStringLiteral("seed.json"));
     QFile seedFile(seed);
-    if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(seedOf3000Tasks()) < 0)
+    if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(LargeTeam::seed(3000)) < 0)
         return;
     seedFile.close();
     StandInService service({QStringLiteral("--seed"), seed});

@@ -67,8 +67,9 @@ void NotificationManager::addNotification(const QString &text, int type, const Q
                 removeForm(form);
     }
 
-    // The same notice twice tells the user nothing new: a large team whose
-    // descriptions the service refuses would otherwise raise one per task.
+    // The same text twice tells the user nothing new, whatever task it came
+    // from: a large team whose descriptions the service refuses would
+    // otherwise raise one per task. The first keeps its task for the click.
     const Notice notice{text, type, taskId};
     if (isKnown(notice))
         return;
@@ -95,12 +96,13 @@ NotificationForm *NotificationManager::createForm(const Notice &notice)
 
 bool NotificationManager::isKnown(const Notice &notice) const
 {
+    const auto same = [&notice](const QString &text, int type) { return type == notice.type && text == notice.text; };
     for (const NotificationForm *form : m_shown) {
-        if (!form->isClosing() && notice == Notice{form->text(), form->type(), form->taskId()})
+        if (!form->isClosing() && same(form->text(), form->type()))
             return true;
     }
     for (const Waiting &waiting : m_pending) {
-        if (waiting.notice == notice)
+        if (same(waiting.notice.text, waiting.notice.type))
             return true;
     }
     return false;

@@ -81,7 +81,8 @@ private:
 
     explicit NotificationManager(QObject *parent = nullptr);
     NotificationForm *createForm(const Notice &notice);
-    /// Whether the same notice is on screen (and not fading) or queued.
+    /// Whether a notice of the same text and type is on screen (and not
+    /// fading) or queued, for whichever task.
     bool isKnown(const Notice &notice) const;
     void show(NotificationForm *form);
     /// Shows the first queued notice, making its window when it has none.

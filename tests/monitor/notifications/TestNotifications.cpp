@@ -120,8 +120,8 @@ private slots:
         QTRY_VERIFY(removed.isNull());
     }
 
-    // A notice identical to one shown or waiting (text, type and task) is
-    // not added again; one that differs in any of them is.
+    // A notice with the text and type of one shown or waiting is not added
+    // again, whatever its task; one that differs in text or type is.
     void identicalNoticesAreAddedOnce()
     {
         m_strip.show();
@@ -134,16 +134,18 @@ private slots:
         QCOMPARE(manager()->shownForms().size(), shownCount);
         QCOMPARE(manager()->pendingNotices().size(), 1);
 
+        manager()->addNotification(QStringLiteral("Задача 0"), TaskAdded, QStringLiteral("1")); // another task
+        QCOMPARE(manager()->pendingNotices().size(), 1);
+        QCOMPARE(shown(0)->taskId(), QStringLiteral("0"));
         manager()->addNotification(QStringLiteral("Задача 0"), CommentAdded, QStringLiteral("0"));
-        manager()->addNotification(QStringLiteral("Задача 0"), TaskAdded, QStringLiteral("1"));
         manager()->addNotification(QStringLiteral("Задача 00"), TaskAdded, QStringLiteral("0"));
-        QCOMPARE(manager()->pendingNotices().size(), 4);
+        QCOMPARE(manager()->pendingNotices().size(), 3);
 
         // Once it has gone, the same notice may come again.
         NotificationForm *first = shown(0);
         first->closeAnimated();
         manager()->addNotification(QStringLiteral("Задача 0"), TaskAdded, QStringLiteral("0"));
-        QCOMPARE(manager()->pendingNotices().size(), 5);
+        QCOMPARE(manager()->pendingNotices().size(), 4);
     }
 
     void newUpdateNoticeReplacesTheShownOneAtOnce()
