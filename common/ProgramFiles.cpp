@@ -49,5 +49,5 @@ int ProgramFiles::start(const QString &fileName, const QString &arguments)
 
 bool isProcessRunning(const QString &name)
 {
-    return Platform::processes().isRunning(name);
+    return Platform::processes().isRunning(ProgramFiles::pathOf(name));
 }

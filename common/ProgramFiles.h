@@ -26,6 +26,8 @@ public:
     static int start(const QString &fileName, const QString &arguments);
 };
 
-/// Whether a process of the current user runs whose executable file name is
-/// exactly \a name (no folder, case-sensitive).
+/// Whether a process of the current user runs the program \a name (a file
+/// name, no folder) of the program folder. The same program started from
+/// another folder (a second install, a build tree) does not count: it must
+/// not hold this folder's update.
 bool isProcessRunning(const QString &name);

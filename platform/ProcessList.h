@@ -8,8 +8,9 @@ class ProcessList
 public:
     virtual ~ProcessList() = default;
 
-    /// Whether a process whose executable file name (no folder) equals
-    /// \a executableName exactly, case included, is running. False when the
-    /// process table cannot be read.
-    virtual bool isRunning(const QString &executableName) const = 0;
+    /// Whether a process runs the executable file \a path (absolute): one
+    /// started from that very file, also when an update has replaced the
+    /// file since. A program of the same name elsewhere does not count.
+    /// False when the process table cannot be read.
+    virtual bool isRunning(const QString &path) const = 0;
 };

@@ -4,11 +4,12 @@
 
 #include <QSet>
 
-/// A process table the test fills by hand.
+/// A process table the test fills by hand with the paths of the executable
+/// files that run.
 class FakeProcessList : public ProcessList
 {
 public:
-    bool isRunning(const QString &executableName) const override { return running.contains(executableName); }
+    bool isRunning(const QString &path) const override { return running.contains(path); }
 
     QSet<QString> running;
 };

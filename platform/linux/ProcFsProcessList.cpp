@@ -17,11 +17,6 @@ QByteArray readSmallFile(const QString &path)
     return file.read(4096);
 }
 
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // The state letter follows the closing parenthesis of the command name in
 // "stat"; the name itself may contain blanks and parentheses.
 bool isZombie(const QByteArray &stat)
@@ -36,27 +31,25 @@ ProcFsProcessList::ProcFsProcessList(const QString &procRoot)
     : m_procRoot(procRoot)
 {}
 
-QString ProcFsProcessList::executableNameOf(qint64 pid) const
+QString ProcFsProcessList::executableOf(qint64 pid) const
 {
-    const QString dir = m_procRoot + QLatin1Char('/') + QString::number(pid);
-
-    const QByteArray cmdline = readSmallFile(dir + QStringLiteral("/cmdline"));
-    const QString argv0 = lastComponent(QString::fromLocal8Bit(cmdline.left(cmdline.indexOf('\0'))));
-    if (!argv0.isEmpty())
-        return argv0;
-
-    QString exe = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
+    QString exe = QFile::symLinkTarget(m_procRoot + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/exe"));
     const QString deletedMark = QStringLiteral(" (deleted)");
     if (exe.endsWith(deletedMark))
         exe.chop(deletedMark.size());
-    if (!exe.isEmpty())
-        return lastComponent(exe);
-
-    return QString::fromLocal8Bit(readSmallFile(dir + QStringLiteral("/comm"))).trimmed();
+    return exe;
 }
 
-bool ProcFsProcessList::isRunning(const QString &executableName) const
+bool ProcFsProcessList::isRunning(const QString &path) const
 {
+    // The file itself may be missing while an update replaces it; its
+    // folder is there.
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    const QString wanted = folder + QLatin1Char('/') + file.fileName();
+
     DIR *proc = opendir(QFile::encodeName(m_procRoot).constData());
     if (!proc)
         return false;
@@ -74,7 +67,7 @@ bool ProcFsProcessList::isRunning(const QString &executableName) const
         struct stat info;
         if (fstatat(dirfd(proc), entry->d_name, &info, 0) != 0 || info.st_uid != user)
             continue;
-        if (executableNameOf(pid) != executableName)
+        if (executableOf(pid) != wanted)
             continue;
         const QString stat = m_procRoot + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat");
         found = !isZombie(readSmallFile(stat));

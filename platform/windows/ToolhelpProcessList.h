@@ -2,10 +2,11 @@
 
 #include "platform/ProcessList.h"
 
-/// The running processes from a Toolhelp snapshot, compared by the
-/// executable file name the snapshot reports.
+/// The running processes from a Toolhelp snapshot: those whose file name
+/// matches are opened to read the full path of their image, which is
+/// compared without regard to case, as Windows compares paths.
 class ToolhelpProcessList : public ProcessList
 {
 public:
-    bool isRunning(const QString &executableName) const override;
+    bool isRunning(const QString &path) const override;
 };

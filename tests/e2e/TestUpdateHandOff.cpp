@@ -65,7 +65,11 @@ private slots:
             m_oldDigests.insert(QLatin1String(name), digest(installed));
         }
 
+        // The monitor of another program folder runs all along and must not
+        // hold this folder's update.
         ChildProcesses processes;
+        QTemporaryDir otherFolder;
+        QVERIFY(processes.startStranger(otherFolder.path(), QStringLiteral("TALV")));
         QProcess *talv = processes.start(program(QStringLiteral("TALV")), {}, home.path());
         const QString log = data.filePath(QStringLiteral("log.log"));
         QTRY_VERIFY_WITH_TIMEOUT(Files::read(log).contains("Update data: "), 20000);

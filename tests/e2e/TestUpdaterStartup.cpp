@@ -1,3 +1,4 @@
+#include "support/ChildProcesses.h"
 #include "support/XDoTool.h"
 
 #include <QDir>
@@ -59,6 +60,11 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV-update"), updater));
         const QString monitorStarted = programFolder.filePath(QStringLiteral("monitor-started"));
         writeScript(programFolder.filePath(QStringLiteral("TALV")), "touch '" + monitorStarted.toUtf8() + "'\n");
+
+        // A monitor of another program folder runs and is not waited for.
+        ChildProcesses strangers;
+        QTemporaryDir otherFolder;
+        QVERIFY(strangers.startStranger(otherFolder.path(), QStringLiteral("TALV")));
 
         QProcess process;
         process.start(updater, arguments);

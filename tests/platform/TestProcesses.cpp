@@ -28,35 +28,55 @@ private slots:
 
     void cleanup() { m_processes.clear(); }
 
-    void findsAProcessByItsExactName()
+    void findsAProcessByItsExecutableFile()
     {
         ProcFsProcessList processes;
-        QVERIFY(!processes.isRunning(m_name));
+        QVERIFY(!processes.isRunning(m_program));
+
+        // A program of the same name in another folder is somebody else's.
+        QTemporaryDir elsewhere;
+        const QString decoy = elsewhere.filePath(m_name);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), decoy));
+        QProcess *other = start(decoy, {QStringLiteral("30")});
+        QVERIFY(processes.isRunning(decoy));
+        QVERIFY(!processes.isRunning(m_program));
 
         QProcess *process = start(m_program, {QStringLiteral("30")});
-        QVERIFY(processes.isRunning(m_name));
-        QVERIFY(!processes.isRunning(m_name.toUpper()));
-        QVERIFY(!processes.isRunning(m_name.left(m_name.size() - 1)));
-        QVERIFY(!processes.isRunning(m_program));
+        QVERIFY(processes.isRunning(m_program));
+        QVERIFY(!processes.isRunning(m_dir.filePath(m_name.toUpper())));
+        QVERIFY(!processes.isRunning(m_program.left(m_program.size() - 1)));
+        // The folder named through a symbolic link is the same folder.
+        const QString link = elsewhere.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(m_dir.path(), link));
+        QVERIFY(processes.isRunning(link + QLatin1Char('/') + m_name));
+        ProgramFiles::setFolder(m_dir.path());
         QVERIFY(isProcessRunning(m_name));
+        ProgramFiles::setFolder(elsewhere.path() + QStringLiteral("/missing"));
+        QVERIFY(!isProcessRunning(m_name));
+        ProgramFiles::setFolder(QString());
 
         process->kill();
         QVERIFY(process->waitForFinished());
-        QVERIFY(!processes.isRunning(m_name));
+        QVERIFY(!processes.isRunning(m_program));
+        other->kill();
+        QVERIFY(other->waitForFinished());
+        QVERIFY(!processes.isRunning(decoy));
     }
 
-    void withoutArgv0TheExecutableFileCountsEvenWhenReplaced()
+    void argv0DoesNotCountTheExecutableFileDoesEvenWhenReplaced()
     {
-        // An update replaces the file of a running program: its "exe" link
-        // then ends in " (deleted)".
+        // A process may call itself anything; what it runs is its "exe" link,
+        // which ends in " (deleted)" once an update replaced the file.
         const QString program = m_dir.filePath(QStringLiteral("replaced-probe"));
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
-        start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("exec -a '' '%1' 30").arg(program)});
+        start(QStringLiteral("/bin/bash"),
+              {QStringLiteral("-c"), QStringLiteral("exec -a '%1' '%2' 30").arg(m_program, program)});
         ProcFsProcessList processes;
-        QTRY_VERIFY(processes.isRunning(QStringLiteral("replaced-probe")));
+        QTRY_VERIFY(processes.isRunning(program));
+        QVERIFY(!processes.isRunning(m_program));
 
         QVERIFY(QFile::remove(program));
-        QVERIFY(processes.isRunning(QStringLiteral("replaced-probe")));
+        QVERIFY(processes.isRunning(program));
     }
 
     void aZombieDoesNotCount()
@@ -70,11 +90,11 @@ private slots:
         const qint64 probe = parent->readLine().trimmed().toLongLong();
         QVERIFY(probe > 0);
         ProcFsProcessList processes;
-        QTRY_VERIFY(processes.isRunning(m_name));
+        QTRY_VERIFY(processes.isRunning(m_program));
 
         QCOMPARE(::kill(pid_t(probe), SIGKILL), 0);
         QTRY_VERIFY(QFile(QStringLiteral("/proc/%1/stat").arg(probe)).open(QIODevice::ReadOnly) &&
-                    !processes.isRunning(m_name));
+                    !processes.isRunning(m_program));
     }
 
     void launcherResults_data()

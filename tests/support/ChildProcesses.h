@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <memory>
@@ -20,6 +22,18 @@ public:
         process->start(program, arguments);
         process->waitForStarted();
         return process;
+    }
+
+    /// A program called \a name, run from \a folder, that does nothing for
+    /// ten minutes: another install of the same program, for code that must
+    /// count only the copy of its own folder. Null when it did not start.
+    QProcess *startStranger(const QString &folder, const QString &name)
+    {
+        const QString program = QDir(folder).filePath(name);
+        if (!QFile::copy(QStringLiteral("/bin/sleep"), program))
+            return nullptr;
+        QProcess *process = start(program, {QStringLiteral("600")});
+        return process->state() == QProcess::Running ? process : nullptr;
     }
 
     /// A process for the caller to set up and start.

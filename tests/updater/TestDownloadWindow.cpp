@@ -198,7 +198,7 @@ private slots:
 
     void noPostponesTheInstall()
     {
-        m_processes->running.insert(ProgramFiles::monitorFileName());
+        m_processes->running.insert(ProgramFiles::pathOf(ProgramFiles::monitorFileName()));
         run({version(), fileEntry(QStringLiteral("TALV"), fileUrl(QStringLiteral("TALV")))},
             {{QStringLiteral("Перезапустить программу?"), QMessageBox::No}});
         QCOMPARE(m_boxes, QStringList{"Перезапустить программу?"});
@@ -210,7 +210,7 @@ private slots:
 
     void yesAsksTheMonitorToEnd()
     {
-        m_processes->running.insert(ProgramFiles::monitorFileName());
+        m_processes->running.insert(ProgramFiles::pathOf(ProgramFiles::monitorFileName()));
         createWindow({version(), fileEntry(QStringLiteral("TALV"), fileUrl(QStringLiteral("TALV")))});
         answer({{QStringLiteral("Перезапустить программу?"), QMessageBox::Yes}});
         m_window->show();

@@ -167,7 +167,7 @@ private slots:
 
     void waitsWhileTheMonitorRuns()
     {
-        m_processes->running.insert(ProgramFiles::monitorFileName());
+        m_processes->running.insert(ProgramFiles::pathOf(ProgramFiles::monitorFileName()));
         QSignalSpy finished(&m_manager, &InstallManager::finished);
         m_manager.start();
         QVERIFY(!finished.wait(400));

@@ -2,6 +2,7 @@
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/Clock.h"
+#include "common/ProgramFiles.h"
 #include "dialogs/ScrollText.h"
 #include "mainwindow/MainForm.h"
 #include "model/Notifier.h"
@@ -531,8 +532,15 @@ private slots:
         QVERIFY(m_form->isVisible());
         QCOMPARE(exit.count(), 0);
 
+        // The updater of another program folder is not this monitor's.
         UpdateInfo::instance()->setForceUpdate(true);
-        running->running.insert(Platform::executableName(QStringLiteral("TALV-update")));
+        running->running.insert(QStringLiteral("/elsewhere/") + ProgramFiles::updaterFileName());
+        m_form->checkNeedCloseToUpdate();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(exit.count(), 0);
+
+        UpdateInfo::instance()->setForceUpdate(true);
+        running->running.insert(ProgramFiles::pathOf(ProgramFiles::updaterFileName()));
         m_form->checkNeedCloseToUpdate();
         QVERIFY(!m_form->isVisible()); // accepted
         QCOMPARE(exit.count(), 1);
