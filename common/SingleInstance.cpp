@@ -26,6 +26,12 @@ bool SingleInstance::lock(const QString &applicationName, const QString &fallbac
     return held->tryLock();
 }
 
+QString SingleInstance::channelName()
+{
+    const std::unique_ptr<InstanceLock> &held = heldLock();
+    return held ? held->channelName() : QString();
+}
+
 void SingleInstance::release()
 {
     heldLock().reset();

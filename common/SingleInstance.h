@@ -12,6 +12,10 @@ public:
     /// platforms that lock with files and have no per-user runtime folder.
     static bool lock(const QString &applicationName, const QString &fallbackFolder);
 
+    /// The local socket name on which the lock's holder can be reached
+    /// (see InstanceLock::channelName); empty before lock() was called.
+    static QString channelName();
+
     /// Gives the lock up early (tests); it is otherwise held until exit.
     static void release();
 

@@ -14,6 +14,8 @@
 #include "common/SingleInstance.h"
 #include "common/StyleSheet.h"
 #include "core/Application.h"
+#include "core/CommandLine.h"
+#include "core/RunningCopy.h"
 #include "dialogs/LoginForm.h"
 #include "mainwindow/MainForm.h"
 #include "notifications/NotificationManager.h"
@@ -27,11 +29,15 @@
 #include "platform/SessionEndWatcher.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -73,6 +79,62 @@ void logStartLine()
                         BuildInfo::date() + QStringLiteral(", ") + BuildInfo::time());
 }
 
+/// What the toolkit says while it connects to the display, held back until
+/// it is known whether it could.
+struct HeldMessage
+{
+    QtMsgType type;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+
+QString displayVariable(const char *name)
+{
+    return qEnvironmentVariableIsSet(name)
+               ? QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name))
+               : QLatin1String(name) + QStringLiteral(" not set");
+}
+
+// Without a display the toolkit gives up with a fatal message and aborts;
+// the user gets one line that says what is missing instead.
+void holdWhileConnecting(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.append({type, text});
+        return;
+    }
+    const QString line = AppIdentity::monitorName() +
+                         QStringLiteral(" needs a desktop session, and no display could be opened here (%1, %2).\n")
+                             .arg(displayVariable("DISPLAY"), displayVariable("WAYLAND_DISPLAY"));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The toolkit's messages held while it connected, said now.
+void releaseHeldMessages()
+{
+    qInstallMessageHandler(nullptr);
+    const QMessageLogContext none;
+    for (const HeldMessage &message : qAsConst(heldMessages))
+        qt_message_output(message.type, none, message.text);
+    heldMessages.clear();
+}
+
+// Shows the windows of this copy for a second start: the strip once there
+// is one, else the dialog start-up waits on (signing in, the question).
+void showForSecondStart(MainForm *mainForm)
+{
+    qDebug() << "Asked by a second start to show the windows";
+    if (mainForm) {
+        mainForm->showWindows();
+    } else if (QWidget *dialog = QApplication::activeModalWidget()) {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
 // Sets a variable the toolkit reads at start-up, unless the user has;
 // true when it was set here.
 bool setToolkitDefault(const char *name, const QByteArray &value)
@@ -98,7 +160,9 @@ int run(int argc, char *argv[])
     // a few hundred pixels every second, which the socket carries faster.
     // Only this process goes without: programs started from here do not.
     const bool withoutSharedMemoryHere = setToolkitDefault("QT_XCB_NO_MITSHM", "1");
+    qInstallMessageHandler(holdWhileConnecting);
     Application app(argc, argv);
+    releaseHeldMessages();
     if (withoutSharedMemoryHere)
         qunsetenv("QT_XCB_NO_MITSHM"); // read when the application connected to the display
     AppIdentity::apply(AppIdentity::monitorName(), AppIdentity::monitorVersion());
@@ -117,17 +181,6 @@ int run(int argc, char *argv[])
         else
             QCoreApplication::quit();
     });
-
-    // "--clean" comes before anything reads the data folder, so whatever the
-    // files there hold, it always works.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--clean")) {
-        Log::install(Log::Echo::StandardOutput);
-        logStartLine();
-        Velmora::removeFolder(DataFolder::path());
-        qDebug() << "Exit Velmora Team Monitor OK";
-        return 0;
-    }
 
     // The log opens before the client reads the session, so that a damaged
     // file found there is logged.
@@ -151,11 +204,14 @@ int run(int argc, char *argv[])
     app.setStyleSheet(StyleSheet::application());
 
     if (!SingleInstance::lock(QCoreApplication::applicationName(), dataFolder.absolutePath())) {
+        RunningCopy::askToShow(SingleInstance::channelName());
         QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
                         QStringLiteral("Только одна копия программы может быть одновременно запущена."));
         box.exec();
         return 1;
     }
+    RunningCopy runningCopy(SingleInstance::channelName());
+    QObject::connect(&runningCopy, &RunningCopy::showRequested, &app, [&mainForm] { showForSecondStart(mainForm); });
 
     logSources();
     const bool seesInput = UserActivityWatcher::instance()->start();
@@ -189,10 +245,49 @@ int run(int argc, char *argv[])
     return app.exec();
 }
 
+// "--clean" deletes the data folder before anything reads it, so whatever
+// the files there hold, it always works; it needs no display.
+int clean(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    AppIdentity::apply(AppIdentity::monitorName(), AppIdentity::monitorVersion());
+    Log::install(Log::Echo::StandardOutput);
+    logStartLine();
+    const QString folder = DataFolder::path();
+    const bool removed = Velmora::removeFolder(folder);
+    if (removed)
+        qDebug().noquote() << "Data folder deleted:" << folder;
+    else
+        qWarning().noquote() << "The data folder could not be deleted whole:" << folder;
+    qDebug() << "Exit Velmora Team Monitor OK";
+    return removed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     Platform::returnLargeFreedBlocks();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = CommandLine::parse(arguments);
+    switch (command.action()) {
+    case CommandLine::Action::Start:
+        break;
+    case CommandLine::Action::Clean:
+        return clean(argc, argv);
+    case CommandLine::Action::Help:
+        QTextStream(stdout) << CommandLine::usage(arguments.value(0));
+        return 0;
+    case CommandLine::Action::Version:
+        QTextStream(stdout) << AppIdentity::monitorName() << ' ' << AppIdentity::monitorVersion() << '\n';
+        return 0;
+    case CommandLine::Action::Unknown:
+        QTextStream(stderr) << QFileInfo(arguments.value(0)).fileName() << ": unknown option "
+                            << command.unknownOption() << "\n\n"
+                            << CommandLine::usage(arguments.value(0));
+        return 2;
+    }
     return Platform::finish(run(argc, argv));
 }

@@ -212,6 +212,11 @@ void MainForm::setUpForm()
 
 void MainForm::createTrayIcon()
 {
+    // The strip's hide controls still hide it: starting the program again
+    // brings it back.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qDebug() << "This desktop has no notification area: a hidden strip comes back when the program is started "
+                    "again";
     m_trayIcon = new QSystemTrayIcon(this);
     createMenu();
     updateTrayIcon();
@@ -674,6 +679,15 @@ void MainForm::on_actionToggleVisible_triggered()
         emit hideAll();
     else
         emit showAll();
+    NotificationManager::instance()->raiseShownForms();
+}
+
+void MainForm::showWindows()
+{
+    if (!isVisible())
+        emit showAll();
+    raise();
+    activateWindow();
     NotificationManager::instance()->raiseShownForms();
 }
 

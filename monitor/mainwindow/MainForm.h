@@ -49,6 +49,9 @@ public:
     /// Ends the program the way the menu's exit does (a logout or a signal
     /// asks for it).
     void exitProgram();
+    /// Brings the strip back with the windows its hiding took along, in
+    /// front (a second start of the program asks for it).
+    void showWindows();
     /// Switches the clock between the day's work time and active time.
     void toggleTimeMode();
     /// The text of the overdue label for a deadline \a deadline at \a now,

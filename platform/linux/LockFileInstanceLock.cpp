@@ -37,6 +37,13 @@ bool LockFileInstanceLock::tryLock()
     return true;
 }
 
+QString LockFileInstanceLock::channelName() const
+{
+    QString name = m_fileName;
+    name.chop(int(qstrlen(".lock")));
+    return name + QStringLiteral(".socket");
+}
+
 QString LockFileInstanceLock::fileName() const
 {
     return m_fileName;

@@ -16,6 +16,8 @@ public:
     LockFileInstanceLock(const QString &key, const QString &fallbackFolder);
 
     bool tryLock() override;
+    /// A socket file beside the lock file.
+    QString channelName() const override;
 
     QString fileName() const;
 

@@ -1,5 +1,8 @@
 #include "platform/windows/SharedMemoryInstanceLock.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+
 SharedMemoryInstanceLock::SharedMemoryInstanceLock(const QString &key)
     : m_memory(key)
 {}
@@ -14,4 +17,10 @@ bool SharedMemoryInstanceLock::tryLock()
         m_memory.detach();
     m_held = m_memory.create(1, QSharedMemory::ReadWrite);
     return m_held;
+}
+
+QString SharedMemoryInstanceLock::channelName() const
+{
+    const QByteArray user = QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256);
+    return m_memory.key() + QLatin1Char('-') + QString::fromLatin1(user.toHex().left(16));
 }

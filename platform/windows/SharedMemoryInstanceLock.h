@@ -12,6 +12,9 @@ public:
     explicit SharedMemoryInstanceLock(const QString &key);
 
     bool tryLock() override;
+    /// A named pipe called after the key and the user's home folder: pipe
+    /// names are seen by every session of the machine.
+    QString channelName() const override;
 
 private:
     QSharedMemory m_memory;

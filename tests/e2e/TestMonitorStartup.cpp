@@ -75,7 +75,6 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no argument") << QStringList();
         QTest::newRow("--clean as the second argument") << QStringList{"x", "--clean"};
-        QTest::newRow("--clean in other letters") << QStringList{"--Clean"};
     }
 
     void otherArgumentsStartNormally()
@@ -92,6 +91,67 @@ private slots:
         QVERIFY2(startLine.match(lines.first()).hasMatch(), qPrintable(lines.first()));
         QCOMPARE(QFile::permissions(dataFolder()) & 0x0077, QFileDevice::Permissions());
         QVERIFY(endWith(talv, SIGTERM));
+    }
+
+    // The commands work where no display is; the program itself says in one
+    // line that it needs one.
+    void commandsNeedNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: TALV [--clean | --help | --version]\n"
+                                << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: TALV "
+                            << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Velmora Team Monitor 1.1.0\n"
+                                   << "";
+        QTest::newRow("--clean") << QStringList{"--clean"} << 0 << "Z: Data folder deleted: "
+                                 << "";
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << ""
+                                           << "TALV: unknown option --bogus\n\nUsage: TALV ";
+        QTest::newRow("a command in other letters") << QStringList{"--Clean"} << 2 << ""
+                                                    << "TALV: unknown option --Clean\n";
+        QTest::newRow("the program itself")
+            << QStringList() << 1 << ""
+            << "Velmora Team Monitor needs a desktop session, and no display could be opened here (DISPLAY not set, "
+               "WAYLAND_DISPLAY not set).\n";
+    }
+
+    void commandsNeedNoDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("/someone@example.com")));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+            environment.remove(QLatin1String(name));
+        QProcess *talv = m_processes.prepare();
+        talv->setProcessEnvironment(environment);
+        talv->start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), arguments);
+        QVERIFY(talv->waitForFinished(20000));
+        QCOMPARE(talv->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(talv->exitCode(), exitCode);
+        const QString out = QString::fromUtf8(talv->readAllStandardOutput());
+        const QString err = QString::fromUtf8(talv->readAllStandardError());
+        QVERIFY2(out.contains(output), qPrintable(out));
+        if (arguments.isEmpty())
+            QCOMPARE(err, errors); // that line alone
+        else
+            QVERIFY2(err.contains(errors), qPrintable(err));
+        QCOMPARE(QFileInfo::exists(dataFolder()), arguments != QStringList{"--clean"});
+    }
+
+    void helpDoesNotStartTheProgram()
+    {
+        QProcess *talv = start({QStringLiteral("--help")});
+        QVERIFY(talv->waitForFinished(20000));
+        QCOMPARE(talv->exitCode(), 0);
+        QVERIFY(talv->readAllStandardOutput().startsWith("Usage: TALV "));
+        QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("/log.log")));
     }
 
     void endOfSessionEndsLikeTheExitAction_data()
@@ -135,6 +195,36 @@ private slots:
         QVERIFY(endWith(third, SIGTERM));
     }
 
+    // With no notification area (none runs here) a hidden strip comes back
+    // when the program is started again, also after the copy before it was
+    // killed and left its socket behind.
+    void aSecondStartBringsBackTheHiddenStrip()
+    {
+        QVERIFY(!DemoHome::signIn(QDir::homePath(), false).isEmpty());
+        qputenv("VELMORA_SERVICE_URL", "https://127.0.0.1:9");
+        for (int round = 0; round < 2; ++round) {
+            QProcess *first = start({});
+            const QString strip = waitForWindow(QStringLiteral("Velmora"));
+            QVERIFY(!strip.isEmpty());
+            QVERIFY(!XDoTool::run({"windowfocus", "--sync", strip, "key", "--clearmodifiers", "Escape"}).isNull());
+            QTRY_VERIFY(!XDoTool::isShown(QStringLiteral("^Velmora$")));
+
+            QProcess *second = start({});
+            const QString box = waitForWindow(QStringLiteral("Velmora Team Monitor"));
+            QVERIFY(!box.isEmpty());
+            QTRY_VERIFY(XDoTool::isShown(QStringLiteral("^Velmora$")));
+            QVERIFY(!XDoTool::run({"windowfocus", "--sync", box, "key", "--clearmodifiers", "Return"}).isNull());
+            QVERIFY(second->waitForFinished(20000));
+            QCOMPARE(second->exitCode(), 1);
+            QCOMPARE(logLines().filter(QStringLiteral("Asked by a second start to show the windows")).size(),
+                     round + 1);
+            QCOMPARE(logLines().filter(QStringLiteral("This desktop has no notification area")).size(), round + 1);
+            first->kill();
+            QVERIFY(first->waitForFinished());
+        }
+        qunsetenv("VELMORA_SERVICE_URL");
+    }
+
     void aDataFolderThatCannotBeCreatedStillStarts()
     {
         // A plain file stands where the data folder should be: no log, no
@@ -168,7 +258,7 @@ private slots:
         QVERIFY(log.resize(size)); // sparse: no 100 MiB written
         log.close();
 
-        QProcess *talv = start({QStringLiteral("--clean-not")});
+        QProcess *talv = start({QStringLiteral("clean-not")});
         QVERIFY(!waitForWindow(QStringLiteral("Авторизация")).isEmpty());
         QVERIFY(endWith(talv, SIGTERM));
         const qint64 now = QFileInfo(log.fileName()).size();
