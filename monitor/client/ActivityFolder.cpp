@@ -42,6 +42,7 @@ void ActivityFolder::setPath(const QString &path)
         return;
     m_dir.setPath(path);
     m_round.clear();
+    m_fileCount = path.isEmpty() ? 0 : queueFiles().size();
 }
 
 QString ActivityFolder::add(const Report &report)
@@ -143,11 +144,18 @@ QString ActivityFolder::writeFile(const QString &apiUrl, const QVariantMap &body
     // Renaming never replaces an existing file, so a clash just tries again.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = m_dir.filePath(QStringLiteral("json") + timestamp + QLatin1Char('.') + randomSuffix());
-        if (QFile::rename(partial.fileName(), name))
+        if (QFile::rename(partial.fileName(), name)) {
+            ++m_fileCount;
             return name;
+        }
     }
     partial.remove();
     return QString();
+}
+
+QStringList ActivityFolder::queueFiles() const
+{
+    return m_dir.entryList({QStringLiteral("json*")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
 }
 
 QString ActivityFolder::next()
@@ -162,7 +170,8 @@ QString ActivityFolder::next()
 
 void ActivityFolder::startRound()
 {
-    m_round = m_dir.entryList({QStringLiteral("json*")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    m_round = queueFiles();
+    m_fileCount = m_round.size();
     if (!m_round.isEmpty())
         return;
     const QStringList screenshots = m_dir.entryList({QStringLiteral("screenshot*.jpg")}, QDir::Files);
@@ -176,7 +185,8 @@ void ActivityFolder::setAside(const QString &path, const QByteArray &content)
 {
     qWarning() << "Error! The activity file" << QFileInfo(path).fileName() << "cannot be read; set aside in"
                << damagedFolderName();
-    moveToDamaged(path);
+    if (moveToDamaged(path))
+        --m_fileCount;
     // Its screenshot goes with it, found by name in whatever bytes are left.
     static const QRegularExpression screenshot(QStringLiteral("screenshot\\d\\d-\\d\\d-\\d{4}(-\\d\\d){3}\\.jpg"));
     QRegularExpressionMatchIterator names = screenshot.globalMatch(QString::fromLatin1(content));
@@ -187,7 +197,15 @@ void ActivityFolder::setAside(const QString &path, const QByteArray &content)
     }
 }
 
-void ActivityFolder::moveToDamaged(const QString &path)
+void ActivityFolder::removeSent(const QString &path, const QString &screenshot)
+{
+    if (!screenshot.isEmpty())
+        QFile::remove(screenshot);
+    if (QFile::remove(path))
+        --m_fileCount;
+}
+
+bool ActivityFolder::moveToDamaged(const QString &path)
 {
     m_dir.mkdir(damagedFolderName());
     const QDir damaged(m_dir.filePath(damagedFolderName()));
@@ -195,6 +213,8 @@ void ActivityFolder::moveToDamaged(const QString &path)
     QString target = damaged.filePath(name);
     for (int attempt = 1; QFileInfo::exists(target) && attempt < 100; ++attempt)
         target = damaged.filePath(name + QLatin1Char('-') + QString::number(attempt));
-    if (!QFile::rename(path, target))
-        qWarning() << "Error! Cannot move" << path << "to" << target;
+    if (QFile::rename(path, target))
+        return true;
+    qWarning() << "Error! Cannot move" << path << "to" << target;
+    return false;
 }

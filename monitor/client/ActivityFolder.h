@@ -59,6 +59,14 @@ public:
     bool writeWaiting();
     /// Reports waiting in memory.
     int waitingCount() const { return m_waiting.size(); }
+    /// Queue files in the folder, as counted: listed when the folder is set
+    /// and at each new round, and kept up as files are written, sent and set
+    /// aside in between (a count asked often lists nothing).
+    int fileCount() const { return m_fileCount; }
+
+    /// Removes the queue file \a path, which the service has confirmed, and
+    /// the screenshot \a screenshot it named (may be empty).
+    void removeSent(const QString &path, const QString &screenshot);
 
     /// The next queued file of the current listing round, or an empty string
     /// when the round is used up (see startRound()). Files that vanished
@@ -79,9 +87,12 @@ private:
     QString write(const Report &report);
     QString writeFile(const QString &apiUrl, const QVariantMap &body, const QString &timestamp);
     void keepWaiting(const Report &report);
-    void moveToDamaged(const QString &path);
+    /// The names of the queue files in the folder, unsorted.
+    QStringList queueFiles() const;
+    bool moveToDamaged(const QString &path);
 
     QDir m_dir;
     QStringList m_round;
+    int m_fileCount = 0;
     QList<Report> m_waiting;
 };

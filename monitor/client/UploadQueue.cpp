@@ -50,6 +50,7 @@ UploadQueue::~UploadQueue()
 void UploadQueue::setFolder(const QString &path)
 {
     m_folder.setPath(path);
+    tellCount();
 }
 
 void UploadQueue::add(const ActivityFolder::Report &report)
@@ -57,13 +58,25 @@ void UploadQueue::add(const ActivityFolder::Report &report)
     const QString file = m_folder.add(report);
     if (m_folder.waitingCount() > 0 && !m_retryWrites->isActive())
         m_retryWrites->start();
+    tellCount();
     if (!file.isEmpty())
         send(file);
 }
 
+void UploadQueue::tellCount()
+{
+    const int count = queuedCount();
+    if (count == m_toldCount)
+        return;
+    m_toldCount = count;
+    emit queuedCountChanged(count);
+}
+
 void UploadQueue::writeWaiting()
 {
-    if (!m_folder.writeWaiting())
+    const bool written = m_folder.writeWaiting();
+    tellCount();
+    if (!written)
         return;
     m_retryWrites->stop();
     // What was just written goes out with the next round.
@@ -87,6 +100,7 @@ bool UploadQueue::send(const QString &path)
         // Never deleted: kept aside for support, and never tried again.
         qDebug() << "Error!  Invalid activity file! " << LogText::body(content);
         m_folder.setAside(path, content);
+        tellCount();
         ended();
         return false;
     }
@@ -120,14 +134,14 @@ bool UploadQueue::send(const QString &path)
 void UploadQueue::confirmed(const QString &path)
 {
     QFile file(path);
+    QString screenshot;
     if (file.open(QIODevice::ReadOnly)) {
         QByteArray content;
-        const QVariantMap body = readQueueFile(file, content).value(QStringLiteral("body")).toMap();
+        screenshot = text(readQueueFile(file, content).value(QStringLiteral("body")).toMap(), "fileName");
         file.close();
-        if (!text(body, "fileName").isEmpty())
-            QFile::remove(text(body, "fileName"));
     }
-    QFile::remove(path);
+    m_folder.removeSent(path, screenshot);
+    tellCount();
     ended();
 }
 
@@ -184,6 +198,7 @@ void UploadQueue::sendNext()
         m_folder.startRound();
         file = m_folder.next();
     }
+    tellCount();
     if (file.isEmpty())
         return;
     qDebug() << "file prepared:" << QFileInfo(file).fileName();

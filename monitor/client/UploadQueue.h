@@ -53,6 +53,13 @@ public:
     int uploadsInFlight() const { return m_inFlight; }
     /// Reports waiting in memory for the disk.
     int waitingCount() const { return m_folder.waitingCount(); }
+    /// Reports not yet confirmed by the service: queue files and those
+    /// waiting in memory.
+    int queuedCount() const { return m_folder.fileCount() + m_folder.waitingCount(); }
+
+signals:
+    /// queuedCount() changed.
+    void queuedCountChanged(int count);
 
 private:
     /// Sends one queue file. False when there was nothing to send (the file
@@ -64,6 +71,8 @@ private:
     void sendNext();
     /// Writes the reports waiting in memory, and sends them once they are.
     void writeWaiting();
+    /// Emits queuedCountChanged() when the count differs from the last one told.
+    void tellCount();
 
     Poster m_post;
     ActivityFolder m_folder;
@@ -72,6 +81,7 @@ private:
     /// Whether sendNext() may list the folder again when the current round
     /// is used up: after a confirmed upload, not after a refusal.
     bool m_mayStartRound = false;
+    int m_toldCount = 0;
 
     Q_DISABLE_COPY(UploadQueue)
 };

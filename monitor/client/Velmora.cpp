@@ -47,12 +47,14 @@ Velmora::Velmora(QObject *parent)
             m_requests.post(url, body, UploadStage)->setProperty("activityFile", file);
         },
         this);
+    connect(m_uploads, &UploadQueue::queuedCountChanged, this, &Velmora::queuedRecordsChanged);
 
     registerTaskMetaTypes();
     m_session = new Session(this, this);
     m_session->restoreLastLogin();
     m_pendingSession = new Session(this, this);
     removeObsoleteFiles();
+    useActivityFolder();
 
     connect(m_network, &QNetworkAccessManager::finished, this, &Velmora::replyFinished);
     connect(m_network, &QNetworkAccessManager::sslErrors, this, &Velmora::sslErrorHandler);
@@ -320,6 +322,7 @@ void Velmora::loginReply()
     m_session->load(m_pendingSession->login(), m_pendingSession->password());
     m_session->setLogged(true);
     m_pendingSession->clear();
+    useActivityFolder();
     emit loginOk();
 }
 
@@ -435,9 +438,15 @@ int Velmora::uploadsInFlight() const
     return m_uploads->uploadsInFlight();
 }
 
+int Velmora::queuedRecords() const
+{
+    return m_uploads->queuedCount();
+}
+
 void Velmora::useActivityFolder()
 {
-    m_uploads->setFolder(m_dataFolder.filePath(m_session->login() + QStringLiteral("/activity")));
+    const QString login = m_session->login();
+    m_uploads->setFolder(login.isEmpty() ? QString() : m_dataFolder.filePath(login + QStringLiteral("/activity")));
 }
 
 void Velmora::sendActivity(int activeTicks)

@@ -112,6 +112,9 @@ public:
 
     /// Uploads sent and not yet finished.
     int uploadsInFlight() const;
+    /// Records of the signed-in user (minutes, screenshots) that the service
+    /// has not yet confirmed.
+    int queuedRecords() const;
 
     /// The service's base URL: the build's constant, or the environment
     /// variable VELMORA_SERVICE_URL when it is set.
@@ -139,6 +142,8 @@ signals:
     void onlineChanged(const QString &reason);
     void updateAvailable(bool isAvailable);
     void taskInfoUpdated(const TaskInfo &taskInfo);
+    /// queuedRecords() changed.
+    void queuedRecordsChanged(int count);
 
 public slots:
     /// Opens the task page named by the sender's "task_id" property.

@@ -14,12 +14,29 @@ struct ToolkitOption
 };
 
 constexpr ToolkitOption toolkitOptions[] = {
-    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"qwindowgeometry", true}, {"geometry", true},      {"qwindowtitle", true},  {"title", true},
-    {"qwindowicon", true}, {"icon", true},              {"session", true},       {"display", true},
-    {"name", true},       {"visual", true},             {"style", true},         {"stylesheet", true},
-    {"qmljsdebugger", true}, {"reverse", false},        {"testability", false},  {"nograb", false},
-    {"dograb", false},    {"sync", false},              {"widgetcount", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"session", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"testability", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+    {"widgetcount", false},
 };
 
 /// The toolkit option \a argument names ("-style", "--style", "-style=x");

@@ -89,6 +89,12 @@ QString clockText(const QTime &time)
     return text;
 }
 
+// The tool tips' line on the records the service has not yet confirmed.
+QString queuedText(int count)
+{
+    return QStringLiteral("Ожидают отправки: ") + QString::number(count);
+}
+
 } // namespace
 
 MainForm::MainForm(Velmora *velmora, QWidget *parent)
@@ -127,6 +133,7 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
     Velmora::Session *session = m_velmora->session();
     connect(m_velmora, &Velmora::loginOk, this, &MainForm::updateForNewLogin);
     connect(m_velmora, &Velmora::onlineChanged, this, &MainForm::updateOnlineState);
+    connect(m_velmora, &Velmora::queuedRecordsChanged, this, &MainForm::updateQueuedRecords);
     connect(session, &Session::taskChanged, this, &MainForm::onTaskChange);
     connect(session, &Session::timeUpdated, this, &MainForm::updateTimerLbl);
     connect(session, &Session::taskClosed, this, &MainForm::closeTask);
@@ -146,6 +153,7 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
 
     updateNoticeButton();
     updatePlayButton();
+    updateQueuedRecords();
     updateTimerLbl();
     updateOverdueTime();
     m_velmora->requestVersion();
@@ -574,12 +582,22 @@ void MainForm::updateTrayToolTip()
         lines << QStringLiteral("Запись остановлена");
     if (!session->isOnline())
         lines << QStringLiteral("Оффлайн-режим: активность отправится позже");
+    if (const int queued = m_velmora->queuedRecords())
+        lines << queuedText(queued);
     const QTime work = session->shownWorkTime();
     m_tipMinute = minuteOfDay(work);
     lines << QStringLiteral("Сегодня: ") + work.toString(QStringLiteral("hh:mm"));
     const QString toolTip = lines.join(QLatin1Char('\n'));
     if (m_trayIcon->toolTip() != toolTip)
         m_trayIcon->setToolTip(toolTip);
+}
+
+void MainForm::updateQueuedRecords()
+{
+    // Offline, this is what tells the user that nothing recorded is lost.
+    const int queued = m_velmora->queuedRecords();
+    setToolTip(queued > 0 ? queuedText(queued) : QString());
+    updateTrayToolTip();
 }
 
 void MainForm::updateNoticeButton()

@@ -43,6 +43,9 @@ public:
     /// The tray's tool tip: the product, whether it records (and what),
     /// whether it is offline, and the day's work time.
     void updateTrayToolTip();
+    /// The strip's and the tray's tool tips say how many records wait to be
+    /// sent, while any do.
+    void updateQueuedRecords();
     void updateNoticeButton();
     /// The tray icon and the notice button follow whether notices wait.
     void refreshAttention();

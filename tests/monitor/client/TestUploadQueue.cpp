@@ -1,9 +1,11 @@
 #include "client/UploadQueue.h"
 #include "common/Clock.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +92,51 @@ private slots:
         }
         QCOMPARE(labels.join(QLatin1Char(' ')), sent);
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("json*")}, QDir::Files).size(), left);
+        QCOMPARE(queue.queuedCount(), left);
+    }
+
+    // What the tool tips show: the files found when the folder is set, then
+    // kept up without listing the folder again, and the reports waiting in
+    // memory.
+    void queuedCountFollowsTheQueue()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("activity")));
+        const QString activity = folder.filePath(QStringLiteral("activity"));
+        for (const char *name : {"json01-12-2026-10-00-00.aaaaaa", "json01-12-2026-10-01-00.bbbbbb"})
+            QVERIFY(Files::write(QDir(activity).filePath(QLatin1String(name)), "{\"api-url\":\"\"}"));
+        QStringList posted;
+        UploadQueue queue([&posted](const QUrl &, const QByteArray &, const QString &file) { posted << file; });
+        QSignalSpy told(&queue, &UploadQueue::queuedCountChanged);
+        queue.setFolder(activity);
+        QCOMPARE(queue.queuedCount(), 2);
+
+        queue.add({activityUrl, {}, Clock::now(), {}});
+        QCOMPARE(queue.queuedCount(), 3);
+        // A file that appears behind the queue's back counts from the next
+        // listing on.
+        QVERIFY(Files::write(QDir(activity).filePath(QStringLiteral("json01-12-2026-10-02-00.cccccc")), "{}"));
+        QCOMPARE(queue.queuedCount(), 3);
+        queue.confirmed(posted.last());
+        QCOMPARE(queue.queuedCount(), 2);
+        // The new round lists three files, sets aside the unreadable ones one
+        // by one and counts down to none.
+        QTRY_COMPARE(queue.queuedCount(), 0);
+        QCOMPARE(QDir(activity + QStringLiteral("/damaged")).entryList(QDir::Files).size(), 3);
+
+        // A folder that refuses the file: the report waits in memory, counted.
+        QVERIFY(Files::write(folder.filePath(QStringLiteral("blocker")), {}));
+        queue.setFolder(folder.filePath(QStringLiteral("blocker/activity")));
+        queue.add({activityUrl, {}, Clock::now(), {}});
+        QCOMPARE(queue.waitingCount(), 1);
+        QCOMPARE(queue.queuedCount(), 1);
+
+        QList<int> counts;
+        for (const QList<QVariant> &signal : qAsConst(told))
+            counts << signal.at(0).toInt();
+        QCOMPARE(counts.first(), 2);
+        QCOMPARE(counts.last(), 1);
+        QVERIFY(counts.contains(3) && counts.contains(0));
     }
 
     // Each file says how long it waited; a confirmed screenshot goes with

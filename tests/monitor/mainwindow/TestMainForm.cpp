@@ -391,6 +391,30 @@ private slots:
         QVERIFY(trayIcon()->toolTip().endsWith(QStringLiteral("Сегодня: 02:31")));
     }
 
+    // Offline, the tips say that the minutes are kept, and how many.
+    void toolTipsCountTheRecordsWaitingToBeSent()
+    {
+        startRecording();
+        QVERIFY(!trayIcon()->toolTip().contains(QStringLiteral("Ожидают отправки")));
+        QCOMPARE(m_form->toolTip(), QString());
+        completeMinute();
+        QVERIFY2(trayIcon()->toolTip().contains(QStringLiteral("\nОжидают отправки: 1\n")),
+                 qPrintable(trayIcon()->toolTip()));
+        QCOMPARE(m_form->toolTip(), QStringLiteral("Ожидают отправки: 1"));
+        completeMinute();
+        QCOMPARE(m_form->toolTip(), QStringLiteral("Ожидают отправки: 2"));
+        QVERIFY(trayIcon()->toolTip().contains(QStringLiteral("\nОжидают отправки: 2\n")));
+
+        // The next start finds them in the folder.
+        m_form.reset();
+        m_velmora.reset();
+        m_velmora = std::make_unique<Velmora>();
+        m_velmora->setSkipSaveOnExit(true);
+        QCOMPARE(m_velmora->session()->login(), user);
+        m_form = std::make_unique<MainForm>(m_velmora.get());
+        QCOMPARE(m_form->toolTip(), QStringLiteral("Ожидают отправки: 2"));
+    }
+
     // The open menu holds the pointer; once it closes, the button rests
     // again instead of staying lit until the pointer crosses it.
     void menuButtonRestsWhenTheMenuCloses()
