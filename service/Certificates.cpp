@@ -63,7 +63,8 @@ Cert makeCertificate(EVP_PKEY *key, const char *commonName, long serial, X509 *i
              addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE") &&
              addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
              addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth") &&
-             addExtension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+             addExtension(cert.get(), signer, NID_subject_alt_name,
+                          "DNS:localhost,DNS:service.velmora.test,IP:127.0.0.1");
     }
     if (!ok || X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0)
         return nullptr;

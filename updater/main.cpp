@@ -11,6 +11,7 @@
 #include "common/Log.h"
 #include "common/SingleInstance.h"
 #include "common/StyleSheet.h"
+#include "common/SystemProxy.h"
 #include "platform/Platform.h"
 #include "platform/SessionEndWatcher.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     }
 
     qDebug() << "Update started";
+    SystemProxy::use();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1 && arguments.at(1) == QLatin1String("--install-only")) {

@@ -13,6 +13,7 @@
 #include "common/ProgramFiles.h"
 #include "common/SingleInstance.h"
 #include "common/StyleSheet.h"
+#include "common/SystemProxy.h"
 #include "core/Application.h"
 #include "core/CommandLine.h"
 #include "core/RunningCopy.h"
@@ -190,6 +191,10 @@ int run(int argc, char *argv[])
     Log::install(Log::Echo::StandardOutput);
     logStartLine();
 
+    SystemProxy::use();
+    const QString proxy = SystemProxy::describe(QUrl(Velmora::serviceUrl()));
+    if (!proxy.isEmpty())
+        qDebug().noquote() << "Requests go through the proxy" << proxy;
     auto velmora = std::make_unique<Velmora>();
 
     UpdateInfo *updateInfo = UpdateInfo::instance();

@@ -1,5 +1,7 @@
 #include "support/ChildProcesses.h"
+#include "support/Files.h"
 #include "support/StandInService.h"
+#include "support/ConnectProxy.h"
 #include "support/XDoTool.h"
 
 #include <QDir>
@@ -7,26 +9,53 @@
 #include <QImage>
 #include <QTest>
 
+#include <memory>
+
 using namespace XDoTool;
 
 // The main job from nothing: the real TALV under an X server of its own,
 // started with an empty home folder against the stand-in service, driven as
 // a user would drive it: sign in, choose a task, press Play. A minute and a
-// screenshot of that task reach the service.
+// screenshot of that task reach the service, directly or through the HTTP
+// proxy the system names.
 class TestMainJob : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void cleanup() { QDir(QDir::homePath() + QStringLiteral("/.velmora")).removeRecursively(); }
+
+    void signInChooseRecord_data()
+    {
+        QTest::addColumn<bool>("throughProxy");
+        QTest::newRow("directly") << false;
+        QTest::newRow("through an HTTP proxy") << true;
+    }
+
     void signInChooseRecord()
     {
+        QFETCH(bool, throughProxy);
         StandInService service;
         QVERIFY2(service.isRunning(), service.output().constData());
         service.exportAddress();
         QVERIFY(!QDir(QDir::homePath() + QStringLiteral("/.velmora")).exists());
+        // Through the proxy the service has a name only the proxy knows.
+        std::unique_ptr<ConnectProxy> proxy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const int port = QUrl(service.baseUrl()).port();
+        if (throughProxy) {
+            proxy = std::make_unique<ConnectProxy>();
+            environment.insert(QStringLiteral("https_proxy"), QString::fromLatin1(proxy->address()));
+            environment.remove(QStringLiteral("no_proxy"));
+            environment.insert(QStringLiteral("VELMORA_SERVICE_URL"),
+                               QStringLiteral("https://%1:%2").arg(ConnectProxy::serviceHost()).arg(port));
+        }
 
         ChildProcesses processes;
-        QProcess *talv = processes.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), {}, QDir::homePath());
+        QProcess *talv = processes.prepare();
+        talv->setProcessEnvironment(environment);
+        talv->setWorkingDirectory(QDir::homePath());
+        talv->start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), QStringList());
 
         const QString login = waitForWindow(QStringLiteral("^Авторизация$"));
         QVERIFY(!login.isEmpty());
@@ -63,6 +92,21 @@ private slots:
         talv->terminate();
         QVERIFY(talv->waitForFinished(20000));
         QCOMPARE(talv->exitCode(), 0);
+
+        if (throughProxy) {
+            // The proxy read tunnel requests to the service and nothing else:
+            // no path, no query, no login, no password.
+            const QStringList requests = proxy->requestLines();
+            QVERIFY(!requests.isEmpty());
+            const QString tunnel = QStringLiteral("CONNECT %1:%2 HTTP/1.1").arg(ConnectProxy::serviceHost()).arg(port);
+            for (const QString &request : requests)
+                QCOMPARE(request, tunnel);
+            for (const QByteArray &head : proxy->heads())
+                QVERIFY2(!head.contains("demo") && !head.contains("password") && !head.contains("api_"),
+                         head.constData());
+            const QByteArray log = Files::read(QDir::homePath() + QStringLiteral("/.velmora/log.log"));
+            QVERIFY(log.contains("Requests go through the proxy 127.0.0.1:" + QByteArray::number(proxy->port())));
+        }
     }
 };
 
