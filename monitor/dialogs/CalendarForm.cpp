@@ -42,6 +42,19 @@ CalendarForm::CalendarForm(QWidget *parent)
         weekend.setForeground(QColor(249, 156, 0));
         calendar->setWeekdayTextFormat(day, weekend);
     }
+    // The toolkit's month arrows show icons only; a screen reader needs words.
+    const struct
+    {
+        const char *name;
+        QString text;
+    } arrows[] = {{"qt_calendar_prevmonth", QStringLiteral("Предыдущий месяц")},
+                  {"qt_calendar_nextmonth", QStringLiteral("Следующий месяц")}};
+    for (const auto &arrow : arrows) {
+        if (auto *button = calendar->findChild<QToolButton *>(QLatin1String(arrow.name))) {
+            button->setAccessibleName(arrow.text);
+            button->setToolTip(arrow.text);
+        }
+    }
     // The day grid lets the dialog's picture through.
     calendar->setAutoFillBackground(false);
     if (auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))) {

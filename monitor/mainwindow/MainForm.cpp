@@ -164,6 +164,9 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
         NotificationManager::instance()->addNotification(QStringLiteral("Выберите задачу для начала работы."), Message,
                                                          QString());
 
+    // The caption's icon does what the caption does.
+    connect(m_ui->pbComment, &QPushButton::clicked, this, &MainForm::toggleTaskList);
+
     auto *escape = new QShortcut(QKeySequence(QStringLiteral("Esc")), this, nullptr, nullptr, Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &MainForm::hideAll);
 }
@@ -770,15 +773,19 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         toggleTimeMode();
     if (event->type() == QEvent::MouseButtonPress && watched == m_lbTask)
         on_pbTask_clicked();
-    if (event->type() == QEvent::MouseButtonPress && watched == m_ui->lbComment) {
-        if (m_taskListForm->isVisible()) {
-            m_taskListForm->on_pbHide_clicked();
-        } else {
-            m_taskListForm->show();
-            NotificationManager::instance()->raiseShownForms();
-        }
-    }
+    if (event->type() == QEvent::MouseButtonPress && watched == m_ui->lbComment)
+        toggleTaskList();
     return QDialog::eventFilter(watched, event);
+}
+
+void MainForm::toggleTaskList()
+{
+    if (m_taskListForm->isVisible()) {
+        m_taskListForm->on_pbHide_clicked();
+    } else {
+        m_taskListForm->show();
+        NotificationManager::instance()->raiseShownForms();
+    }
 }
 
 void MainForm::paintEvent(QPaintEvent *event)

@@ -119,6 +119,8 @@ private:
     void createTrayIcon();
     void createMenu();
     void takeScreenshot();
+    /// Opens the team's task list, or hides it when open ("Задачи").
+    void toggleTaskList();
     /// Whole minutes since \a deadlineMsecs, rounded down.
     static qint64 overdueMinute(qint64 deadlineMsecs);
     /// Whether the overdue labels still show what updateOverdueTime() would.

@@ -60,6 +60,7 @@ NotificationForm::NotificationForm(const QString &text, int type, const QString 
 
     m_leMessage = new AutoScrollLineEdit(this);
     m_leMessage->setObjectName(QStringLiteral("leMessage"));
+    m_leMessage->setAccessibleName(QStringLiteral("Текст уведомления"));
     m_leMessage->setGeometry(10, 20, 161, 70);
     m_leMessage->setText(messageText(text, type));
     m_leMessage->setAlignment(Qt::AlignCenter);

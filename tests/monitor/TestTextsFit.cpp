@@ -17,6 +17,7 @@
 #include "model/TaskReader.h"
 #include "notifications/NotificationForm.h"
 #include "notifications/NotificationManager.h"
+#include "support/AccessibleNames.h"
 #include "support/ClippedTexts.h"
 
 #include <QApplication>
@@ -130,8 +131,9 @@ const QString longNotice = QStringLiteral("Вы работаете по зада
 using Scene = std::function<QWidget *(Velmora *client, std::vector<std::unique_ptr<QWidget>> &keep)>;
 Q_DECLARE_METATYPE(Scene)
 
-// Every window in every state that changes a text: nothing cut. Offscreen,
-// with the fonts and style sheet the programs use.
+// Every window in every state that changes a text: nothing cut, and every
+// control named for a screen reader. Offscreen, with the fonts and style
+// sheet the programs use.
 class TestTextsFit : public QObject
 {
     Q_OBJECT
@@ -299,6 +301,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QStringList clipped = ClippedTexts::of(window, monitorMisfit);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+    }
+
+    // The same windows as a screen reader meets them: every control named.
+    void everyControlHasAName_data() { nothingIsCut_data(); }
+
+    void everyControlHasAName()
+    {
+        QFETCH(Scene, scene);
+        QWidget *window = scene(m_velmora.get(), m_keep);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList unnamed = AccessibleNames::unnamedControls(window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
     }
 
 private:

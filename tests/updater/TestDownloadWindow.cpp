@@ -7,6 +7,7 @@
 #include "common/UpdateSettings.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeProcessList.h"
+#include "support/AccessibleNames.h"
 #include "platform/fake/FakeProgramLauncher.h"
 #include "support/ClippedTexts.h"
 #include "support/Files.h"
@@ -118,6 +119,13 @@ private slots:
         QCOMPARE(data.entryList({UpdateSettings::fileName() + QStringLiteral(".damaged-*")}).size(), 1);
         for (const QString &name : data.entryList({UpdateSettings::fileName() + QStringLiteral(".damaged-*")}))
             QVERIFY(QFile::remove(data.filePath(name)));
+    }
+
+    void everyControlHasAName()
+    {
+        createWindow({version()});
+        const QStringList unnamed = AccessibleNames::unnamedControls(m_window.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
     }
 
     void onlyAVersionEntryHasNothingToDownload()

@@ -47,14 +47,18 @@ private slots:
         QTest::addColumn<bool>("refusing");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("an open proxy") << "" << "" << false << true << "";
-        QTest::newRow("the proxy's credentials in its address") << "team" << "team" << false << true << "";
+        QTest::newRow("an open proxy") << ""
+                                       << "" << false << true << "";
+        QTest::newRow("the proxy's credentials in its address") << "team"
+                                                                << "team" << false << true << "";
         QTest::newRow("a proxy that wants credentials not given")
-            << "team" << "" << false << false << "ProxyAuthenticationRequiredError";
+            << "team"
+            << "" << false << false << "ProxyAuthenticationRequiredError";
         QTest::newRow("a proxy that wants other credentials")
-            << "team" << "guest" << false << false << "ProxyAuthenticationRequiredError";
-        QTest::newRow("a proxy that refuses the connection")
-            << "" << "" << true << false << "Proxy connection refused";
+            << "team"
+            << "guest" << false << false << "ProxyAuthenticationRequiredError";
+        QTest::newRow("a proxy that refuses the connection") << ""
+                                                             << "" << true << false << "Proxy connection refused";
     }
 
     void signIn()

@@ -603,7 +603,7 @@ private slots:
         QVERIFY(m_form->isVisible());
     }
 
-    void tasksLabelTogglesTheTaskList()
+    void tasksCaptionTogglesTheTaskList()
     {
         m_velmora->session()->setTeamID(QStringLiteral("7"));
         m_form = std::make_unique<MainForm>(m_velmora.get());
@@ -615,12 +615,21 @@ private slots:
         QVERIFY(list->isVisible());
         QTest::mouseClick(tasks, Qt::LeftButton);
         QVERIFY(!list->isVisible());
+        // The caption's icon does the same.
+        button("pbComment")->click();
+        QVERIFY(list->isVisible());
+        button("pbComment")->click();
+        QVERIFY(!list->isVisible());
 
-        // The whole group hides and shows again together.
+        // The whole group hides and shows again together, from the menu or
+        // at a second start of the program.
         QTest::mouseClick(tasks, Qt::LeftButton);
         button("pbMinimize")->click();
         QVERIFY(!m_form->isVisible() && !list->isVisible());
         action("actionToggleVisible")->trigger();
+        QVERIFY(m_form->isVisible() && list->isVisible());
+        button("pbMinimize")->click();
+        m_form->showWindows();
         QVERIFY(m_form->isVisible() && list->isVisible());
     }
 
