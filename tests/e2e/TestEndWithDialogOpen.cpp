@@ -42,8 +42,14 @@ private slots:
         QVERIFY(data.exists());
         const QString session = DemoHome::sessionFile(data.absolutePath());
 
+        // A program folder of the test's own: the updater that asks must be
+        // the one beside this monitor.
+        const QDir program(home.filePath(QStringLiteral("program")));
+        QVERIFY(program.mkpath(QStringLiteral(".")));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), program.filePath(QStringLiteral("TALV"))));
+
         ChildProcesses processes;
-        QProcess *talv = processes.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), {}, home.path());
+        QProcess *talv = processes.start(program.filePath(QStringLiteral("TALV")), {}, home.path());
         const QString strip = waitForWindow(QStringLiteral("^Velmora$"));
         QVERIFY(!strip.isEmpty());
         QPoint origin;
@@ -60,7 +66,7 @@ private slots:
 
         if (byUpdater) {
             // An updater that runs and asks the monitor to make way.
-            const QString updater = home.filePath(QStringLiteral("TALV-update"));
+            const QString updater = program.filePath(QStringLiteral("TALV-update"));
             QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), updater));
             processes.start(updater, {QStringLiteral("60")});
             QVERIFY(Files::write(data.filePath(QStringLiteral("update.json")), "[General]\nforceUpdate=true\n"));
