@@ -52,26 +52,35 @@ const ToolkitOption *toolkitOption(const QString &argument)
     return nullptr;
 }
 
+/// The program's own commands; Start for any other argument.
+CommandLine::Action commandOf(const QString &argument)
+{
+    using Action = CommandLine::Action;
+    const struct
+    {
+        const char *name;
+        Action action;
+    } commands[] = {
+        {"--clean", Action::Clean}, {"--help", Action::Help}, {"-h", Action::Help}, {"--version", Action::Version}};
+    for (const auto &command : commands) {
+        if (argument == QLatin1String(command.name))
+            return command.action;
+    }
+    return Action::Start;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine result;
-    const QString first = arguments.value(1);
-    if (first == QLatin1String("--clean"))
-        result.m_action = Action::Clean;
-    else if (first == QLatin1String("--help") || first == QLatin1String("-h"))
-        result.m_action = Action::Help;
-    else if (first == QLatin1String("--version"))
-        result.m_action = Action::Version;
+    result.m_action = commandOf(arguments.value(1));
     if (result.m_action != Action::Start)
         return result;
 
-    const QStringList own{QStringLiteral("--clean"), QStringLiteral("--help"), QStringLiteral("-h"),
-                          QStringLiteral("--version")};
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-')) || own.contains(argument))
+        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-')) || commandOf(argument) != Action::Start)
             continue;
         const ToolkitOption *option = toolkitOption(argument);
         if (!option) {

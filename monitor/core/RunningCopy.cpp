@@ -46,19 +46,16 @@ void RunningCopy::readRequest(QLocalSocket *socket)
         emit showRequested();
 }
 
-bool RunningCopy::askToShow(const QString &channelName, int timeoutMs)
+void RunningCopy::askToShow(const QString &channelName, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(channelName);
     if (!socket.waitForConnected(timeoutMs)) {
         qWarning().noquote() << "The running copy cannot be asked to show its windows:" << socket.errorString();
-        return false;
+        return;
     }
     socket.write(showRequest);
-    // Delivered once written: the running copy closes the connection when
-    // it has read the request.
-    const bool written = socket.waitForBytesWritten(timeoutMs);
-    if (socket.state() == QLocalSocket::ConnectedState)
+    // The running copy closes the connection once it has read the request.
+    if (socket.waitForBytesWritten(timeoutMs) && socket.state() == QLocalSocket::ConnectedState)
         socket.waitForDisconnected(timeoutMs);
-    return written;
 }

@@ -19,11 +19,10 @@ public:
     /// socket left behind by a copy that was killed is removed first.
     explicit RunningCopy(const QString &channelName, QObject *parent = nullptr);
 
-    bool isListening() const { return m_server.isListening(); }
-
-    /// Asks the copy listening on \a channelName to show its windows; true
-    /// when the request was delivered within \a timeoutMs.
-    static bool askToShow(const QString &channelName, int timeoutMs = 2000);
+    /// Asks the copy listening on \a channelName to show its windows, waiting
+    /// up to \a timeoutMs for each step; a copy that cannot be reached is
+    /// logged.
+    static void askToShow(const QString &channelName, int timeoutMs = 2000);
 
 signals:
     /// A second start asked to see the windows.

@@ -17,10 +17,10 @@ public:
 
     bool isRunning(const QString &path) const override;
 
+private:
     /// The executable file of process \a pid as described above; empty when
     /// the process is gone or not ours to read.
     QString executableOf(qint64 pid) const;
 
-private:
     QString m_procRoot;
 };

@@ -26,8 +26,9 @@ QString imagePath(DWORD pid)
 
 bool ToolhelpProcessList::isRunning(const QString &path) const
 {
-    const QString wanted = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QString fileName = QFileInfo(path).fileName();
+    const QFileInfo file(path);
+    const QString wanted = QDir::toNativeSeparators(QDir::cleanPath(file.absoluteFilePath()));
+    const QString fileName = file.fileName();
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return false;

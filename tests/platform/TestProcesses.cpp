@@ -36,8 +36,8 @@ private slots:
         // A program of the same name in another folder is somebody else's.
         QTemporaryDir elsewhere;
         const QString decoy = elsewhere.filePath(m_name);
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), decoy));
-        QProcess *other = start(decoy, {QStringLiteral("30")});
+        QProcess *other = m_processes.startStranger(elsewhere.path(), m_name);
+        QVERIFY(other);
         QVERIFY(processes.isRunning(decoy));
         QVERIFY(!processes.isRunning(m_program));
 
