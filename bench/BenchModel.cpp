@@ -9,7 +9,6 @@
 // half as fast.
 
 #include "model/Json.h"
-#include "model/Notifier.h"
 #include "model/Session.h"
 #include "model/TaskReader.h"
 
@@ -29,20 +28,18 @@ namespace {
 
 constexpr int TasksPerTeam = 500;
 
-class Owner final : public SessionOwner
+/// A session in a data folder of its own, whose changes are counted instead
+/// of shown.
+struct BenchSession
 {
-public:
-    QDir dataFolder() const override { return QDir(folder.path()); }
-    void removeObsoleteFiles() override {}
+    BenchSession()
+        : session(QDir(folder.path()), nullptr)
+    {
+        QObject::connect(&session, &Session::changeFound, [this] { ++changes; });
+    }
     QTemporaryDir folder;
-};
-
-// Counts notices instead of logging each of them.
-class NoticeCounter final : public Notifier
-{
-public:
-    void addNotification(const QString &, int, const QString &) override { ++count; }
-    int count = 0;
+    Session session;
+    int changes = 0;
 };
 
 QByteArray dateTimeText(const QDateTime &dateTime)
@@ -117,8 +114,8 @@ double bestMs(int runs, const std::function<void(int)> &work)
 // The steady state: the account's files exist, so every download compares.
 double downloadMs(int teams)
 {
-    Owner owner;
-    Session session(&owner, nullptr);
+    BenchSession bench;
+    Session &session = bench.session;
     session.load(QStringLiteral("bench@example.com"), QStringLiteral("secret"));
     TaskReader reader;
     download(session, reader, reply(teams, 0));
@@ -139,8 +136,8 @@ QPair<double, double> read20Mb()
     while (reply(teams - 1, 0).size() >= 20 * 1024 * 1024)
         --teams;
     const QByteArray body = reply(teams, 0);
-    Owner owner;
-    Session session(&owner, nullptr);
+    BenchSession bench;
+    Session &session = bench.session;
     session.load(QStringLiteral("bench@example.com"), QStringLiteral("secret"));
     TaskReader reader;
     const double before = BenchSupport::rssMb();
@@ -153,8 +150,6 @@ QPair<double, double> read20Mb()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    NoticeCounter notices;
-    Notifier::install(&notices);
     QTextStream out(stdout);
 
     // First, while the peak is still the start-up's.

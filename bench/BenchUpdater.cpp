@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
         file.insert(QStringLiteral("url"), url);
         settings.setValue(UpdateSettings::updateInfoKey(), QVariantList{version, file});
     }
-    UpdaterStore::reset();
+    Singleton<UpdaterStore>::reset();
 
     DownloadWindow window;
     const double baseline = BenchSupport::peakRssMb();

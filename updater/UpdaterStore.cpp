@@ -2,26 +2,12 @@
 
 #include "common/DataFolder.h"
 #include "common/SettingsFile.h"
+#include "common/Singleton.h"
 #include "common/UpdateSettings.h"
-
-namespace {
-std::unique_ptr<UpdaterStore> &store()
-{
-    static std::unique_ptr<UpdaterStore> instance;
-    return instance;
-}
-} // namespace
 
 UpdaterStore &UpdaterStore::instance()
 {
-    if (!store())
-        store().reset(new UpdaterStore);
-    return *store();
-}
-
-void UpdaterStore::reset()
-{
-    store().reset();
+    return Singleton<UpdaterStore>::instance();
 }
 
 UpdaterStore::~UpdaterStore() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Singleton.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QVariantList>
@@ -12,9 +14,9 @@
 class UpdaterStore
 {
 public:
+    /// The store, made on first use (Singleton<UpdaterStore>::reset() makes
+    /// the next one read update.json anew).
     static UpdaterStore &instance();
-    /// Forgets the store: the next instance() reads update.json anew (tests).
-    static void reset();
 
     QDir dataFolder() const { return m_dataFolder; }
     /// The version file's entries: the version entry first, then the files.
@@ -24,6 +26,7 @@ public:
     ~UpdaterStore();
 
 private:
+    friend class Singleton<UpdaterStore>;
     UpdaterStore();
 
     QDir m_dataFolder;

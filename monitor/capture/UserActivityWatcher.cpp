@@ -1,5 +1,6 @@
 #include "capture/UserActivityWatcher.h"
 
+#include "common/Singleton.h"
 #include "platform/LastInput.h"
 #include "platform/Platform.h"
 
@@ -13,9 +14,7 @@ const char *const lastEventProperty = "lastEventTicks";
 
 UserActivityWatcher *UserActivityWatcher::instance()
 {
-    // Created on first use and kept until the process ends, like the timers it drives.
-    static UserActivityWatcher *watcher = new UserActivityWatcher;
-    return watcher;
+    return &Singleton<UserActivityWatcher>::instance();
 }
 
 UserActivityWatcher::UserActivityWatcher(QObject *parent)

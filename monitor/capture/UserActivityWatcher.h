@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Singleton.h"
+
 #include <QObject>
 
 class QTimer;
@@ -44,6 +46,7 @@ public slots:
     void emitWasActivity();
 
 private:
+    friend class Singleton<UserActivityWatcher>;
     explicit UserActivityWatcher(QObject *parent = nullptr);
     QTimer *timer() const;
 

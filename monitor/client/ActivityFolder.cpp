@@ -2,7 +2,7 @@
 
 #include "model/Json.h"
 #include "model/NotificationType.h"
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 
 #include <QDebug>
 #include <QFile>

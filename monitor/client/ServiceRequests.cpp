@@ -4,6 +4,8 @@
 #include "common/TlsTrust.h"
 #include "model/Session.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -57,6 +59,27 @@ ServiceRequests::QueryItems ServiceRequests::credentials(const Session *session)
     // The password goes through UTF-8 as a C string: it ends at a zero.
     return {{QStringLiteral("login"), session->login()},
             {QStringLiteral("password"), QString::fromUtf8(session->password().toUtf8().constData())}};
+}
+
+QUrl ServiceRequests::deadlineChangeUrl(const Session *session, const QDate &date, const QString &message,
+                                        const QTime &time)
+{
+    QueryItems items = credentials(session);
+    items << qMakePair(QStringLiteral("task_id"), session->taskID())
+          << qMakePair(QStringLiteral("dl_date"), date.toString(QStringLiteral("yyyy-MM-dd")));
+    if (time != QTime(23, 59, 0, 0))
+        items << qMakePair(QStringLiteral("dl_time"), time.toString(QStringLiteral("HH:mm")));
+    items << qMakePair(QStringLiteral("message"), message);
+    return url(QStringLiteral("/api_task_deadline_request"), items);
+}
+
+QVariantMap ServiceRequests::uploadBody(const Session *session)
+{
+    return {{QStringLiteral("email"), session->login()},
+            {QStringLiteral("past"), QStringLiteral("0")},
+            {QStringLiteral("task_id"), session->taskID()},
+            {QStringLiteral("team_id"), session->teamID()},
+            {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
 }
 
 int ServiceRequests::transferTimeout()

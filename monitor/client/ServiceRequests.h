@@ -5,8 +5,11 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 class QByteArray;
+class QDate;
+class QTime;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -37,6 +40,13 @@ public:
     static QUrl url(const QString &path, const QueryItems &items = {});
     /// The query items that sign a request in as the user of \a session.
     static QueryItems credentials(const Session *session);
+    /// The request to move the deadline of \a session's task to \a date (and
+    /// \a time, unless it is exactly 23:59, the dialog's initial time), with
+    /// the user's \a message.
+    static QUrl deadlineChangeUrl(const Session *session, const QDate &date, const QString &message, const QTime &time);
+    /// The form every upload of \a session's user carries: the user, the
+    /// chosen team and task, and the program's version.
+    static QVariantMap uploadBody(const Session *session);
 
     /// How long a request may go without any bytes moving before it fails
     /// as a network error (milliseconds).

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/Singleton.h"
+
+#include <QDir>
 #include <QObject>
 #include <QSettings>
 #include <QVariantList>
@@ -9,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class Velmora;
 
 /// The monitor's handle on update.json, the settings file it shares with the
 /// updater, and the start-up step that puts a freshly downloaded updater in
@@ -23,8 +24,8 @@ class UpdateInfo : public QObject
 public:
     static UpdateInfo *instance();
 
-    /// Remembers \a velmora and opens update.json in its data folder.
-    void init(Velmora *velmora);
+    /// Opens update.json in \a dataFolder, where the update folder is too.
+    void init(const QDir &dataFolder);
 
     /// The latest version file as stored: a list of maps, empty when none.
     QVariantList updateInfo() const;
@@ -51,13 +52,14 @@ public:
     void installUpdater();
 
 private:
+    friend class Singleton<UpdateInfo>;
     explicit UpdateInfo(QObject *parent = nullptr);
 
     /// The modification time and size of update.json as forceUpdate() last
     /// read it.
     using FileStamp = std::pair<qint64, std::uintmax_t>;
 
-    Velmora *m_velmora = nullptr;
+    QDir m_dataFolder;
     std::unique_ptr<QSettings> m_settings;
     std::filesystem::path m_path; ///< m_settings' file, as forceUpdate() looks at it
     std::optional<FileStamp> m_seen;

@@ -4,7 +4,7 @@
 #include "common/Clock.h"
 #include "model/Json.h"
 #include "model/NotificationType.h"
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 
 #include <QDebug>
 #include <QFile>

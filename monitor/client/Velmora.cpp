@@ -1,31 +1,27 @@
 #include "client/Velmora.h"
 
 #include "client/LogText.h"
+#include "client/Notifier.h"
+#include "client/OldLayout.h"
+#include "client/OnlineState.h"
 #include "client/ServiceRequests.h"
 #include "client/UpdateInfo.h"
 #include "client/UploadQueue.h"
 #include "common/Clock.h"
 #include "common/DataFolder.h"
-#include "common/ProgramFiles.h"
+#include "common/Desktop.h"
 #include "model/Json.h"
 #include "model/NotificationType.h"
-#include "model/Notifier.h"
-#include "platform/ProgramLauncher.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTextCodec>
 
 namespace {
-
-const QByteArray invalidLoginBody = QByteArrayLiteral("{\"status\":-1,\"err_msg\":\"Invalid email|pswd|client\"}");
 
 using Json::text;
 
@@ -50,11 +46,14 @@ Velmora::Velmora(QObject *parent)
     connect(m_uploads, &UploadQueue::queuedCountChanged, this, &Velmora::queuedRecordsChanged);
 
     registerTaskMetaTypes();
-    m_session = new Session(this, this);
+    m_session = new Session(m_dataFolder, this);
     m_session->restoreLastLogin();
-    m_pendingSession = new Session(this, this);
+    m_pendingSession = new Session(m_dataFolder, this);
     removeObsoleteFiles();
+    raiseFileNotices();
     useActivityFolder();
+    m_online = new OnlineState(m_session, this);
+    connect(m_online, &OnlineState::changed, this, &Velmora::onlineChanged);
 
     connect(m_network, &QNetworkAccessManager::finished, this, &Velmora::replyFinished);
     connect(m_network, &QNetworkAccessManager::sslErrors, this, &Velmora::sslErrorHandler);
@@ -71,24 +70,17 @@ Velmora::~Velmora()
 
 void Velmora::removeObsoleteFiles()
 {
-    const QStringList oldJsonFiles = m_dataFolder.entryList({QStringLiteral("json*")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : oldJsonFiles)
-        m_dataFolder.remove(name);
-    for (const char *name : {".velmora.db", "comments.data", "session.json"})
-        m_dataFolder.remove(QLatin1String(name));
-
+    OldLayout::removeFrom(m_dataFolder);
     const QString login = m_session->login();
-    if (login.isEmpty())
-        return;
-    QDir userFolder(m_dataFolder.filePath(login));
-    for (const char *name : {"session.json", "tasks.json", "teams.json"})
-        userFolder.remove(QLatin1String(name));
-    const QList<Team> teams = m_session->teams();
-    for (const Team &team : teams) {
-        // A team id is the service's text: never let it lead outside the folder.
-        if (!team.first.isEmpty() && !team.first.contains(QLatin1Char('/')) && !team.first.contains(QLatin1Char('\\')))
-            removeFolder(userFolder.filePath(QStringLiteral("team_") + team.first));
-    }
+    if (!login.isEmpty())
+        OldLayout::removeFromUserFolder(QDir(m_dataFolder.filePath(login)), m_session->teams());
+}
+
+void Velmora::raiseFileNotices()
+{
+    const QStringList notices = m_session->takeFileNotices();
+    for (const QString &notice : notices)
+        Notifier::raise(notice, Message);
 }
 
 void Velmora::setTeamAndTask(const QString &teamId, const QString &taskId)
@@ -98,13 +90,6 @@ void Velmora::setTeamAndTask(const QString &teamId, const QString &taskId)
         emit teamChanged(teamId);
     }
     m_session->setTaskID(taskId);
-}
-
-// Requests ------------------------------------------------------------------
-
-QString Velmora::serviceUrl()
-{
-    return ServiceRequests::serviceUrl();
 }
 
 void Velmora::login(const QString &login, const QString &password)
@@ -128,15 +113,7 @@ void Velmora::requestVersion()
 
 void Velmora::requestDeadlineChange(const QDate &date, const QString &message, const QTime &time)
 {
-    ServiceRequests::QueryItems items = ServiceRequests::credentials(m_session);
-    items << qMakePair(QStringLiteral("task_id"), m_session->taskID())
-          << qMakePair(QStringLiteral("dl_date"), date.toString(QStringLiteral("yyyy-MM-dd")));
-    // 23:59:00.000 is the dialog's initial time: no time was chosen.
-    if (time != QTime(23, 59, 0, 0))
-        items << qMakePair(QStringLiteral("dl_time"), time.toString(QStringLiteral("HH:mm")));
-    items << qMakePair(QStringLiteral("message"), message);
-    m_requests.post(ServiceRequests::url(QStringLiteral("/api_task_deadline_request"), items), QByteArray(),
-                    DeadlineStage);
+    m_requests.post(ServiceRequests::deadlineChangeUrl(m_session, date, message, time), QByteArray(), DeadlineStage);
 }
 
 void Velmora::requestTaskInfo(const QString &taskId)
@@ -158,36 +135,29 @@ void Velmora::requestActiveTime(const QString &taskId)
         ->setProperty("task_id", taskId);
 }
 
-// Replies -------------------------------------------------------------------
-
 bool Velmora::checkReply(const QByteArray &body)
 {
-    if (body == invalidLoginBody) {
+    switch (ReplyReader::errorBody(body)) {
+    case ReplyReader::ErrorBody::None:
+        return true;
+    case ReplyReader::ErrorBody::InvalidLogin:
         qDebug() << "Invalid email/pswd/client";
         emit error(InvalidLogin);
-        return false;
-    }
-    if (body.startsWith("{\"status\":\"error\"") || body.startsWith("{\"status\":-1")) {
+        break;
+    case ReplyReader::ErrorBody::Unknown:
         qDebug() << "Unknown error!" << LogText::body(body);
         emit error(UnknownError);
-        return false;
-    }
-    if (body.startsWith("\t<!DOCTYPE")) {
+        break;
+    case ReplyReader::ErrorBody::InvalidUrl:
         qDebug() << "Error! Invalid URL!";
         emit error(InvalidUrl);
-        return false;
-    }
-    // The service's database error comes in Windows-1251, one byte a letter:
-    // a body of another length is something else, and is not decoded (the
-    // codec is costly to load and to run over a large reply).
-    static const QString databaseDown = QStringLiteral("Не могу соединится с базой данных");
-    if (body.size() == databaseDown.size() &&
-        QTextCodec::codecForName("Windows-1251")->toUnicode(body) == databaseDown) {
+        break;
+    case ReplyReader::ErrorBody::DatabaseUnavailable:
         qDebug() << "Не могу соединиться с базой данных";
         emit error(DatabaseUnavailable);
-        return false;
+        break;
     }
-    return true;
+    return false;
 }
 
 void Velmora::replyFinished(QNetworkReply *reply)
@@ -298,18 +268,12 @@ void Velmora::sslErrorHandler(QNetworkReply *reply, const QList<QSslError> &erro
 
 void Velmora::updateOnlineState(Outcome outcome)
 {
-    if (outcome != Answered && m_session->isOnline()) {
-        QString reason;
-        if (outcome == HostNotFound)
-            reason = QStringLiteral("Ошибка соединения. ");
-        else if (outcome == SiteUnavailable)
-            reason = QStringLiteral("Сайт недоступен. ");
-        m_session->setOnline(false);
-        emit onlineChanged(reason);
-    } else if (outcome == Answered && !m_session->isOnline()) {
-        m_session->setOnline(true);
-        emit onlineChanged(QString());
-    }
+    QString reason;
+    if (outcome == HostNotFound)
+        reason = QStringLiteral("Ошибка соединения. ");
+    else if (outcome == SiteUnavailable)
+        reason = QStringLiteral("Сайт недоступен. ");
+    m_online->requestEnded(outcome == Answered, reason);
 }
 
 void Velmora::loginReply()
@@ -322,6 +286,8 @@ void Velmora::loginReply()
     m_session->load(m_pendingSession->login(), m_pendingSession->password());
     m_session->setLogged(true);
     m_pendingSession->clear();
+    removeObsoleteFiles();
+    raiseFileNotices();
     useActivityFolder();
     emit loginOk();
 }
@@ -343,8 +309,8 @@ void Velmora::teamsAndTasksReply(const QByteArray &body)
         if (team.id == exemptTeamId())
             continue;
         for (const Task &task : team.tasks) {
-            if (m_session->taskInfo(task.id).id.isEmpty() && mayAskTaskInfo(task)) {
-                m_askedTaskInfos.insert(task.id, {task.last_comment, task.deadline, QDateTime()});
+            if (m_session->taskInfo(task.id).id.isEmpty() && m_descriptions.mayAsk(task)) {
+                m_descriptions.asked(task);
                 requestTaskInfo(task.id);
             }
         }
@@ -384,16 +350,15 @@ void Velmora::taskInfoReply(QNetworkReply *reply, const QByteArray &body)
     const QString requested = reply->property("task_id").toString();
     qDebug() << "TaskInfo for " + requested + ":" << LogText::body(body);
     const ReplyReader::Status answer = ReplyReader::status(body);
-    const TaskState asked = m_askedTaskInfos.take(requested);
     if (const auto info = m_replies.taskInfo(answer)) {
-        m_refusedTaskInfos.remove(requested);
+        m_descriptions.answered(requested);
         m_session->setTaskInfo(info->id, *info);
         emit taskInfoUpdated(*info);
         return;
     }
     qDebug().noquote() << loggedUrl(reply);
     qDebug() << LogText::body(body);
-    m_refusedTaskInfos.insert(requested, {asked.lastComment, asked.deadline, Clock::now()});
+    m_descriptions.refused(requested);
     Notifier::raise(QStringLiteral("Ошибка получения данных по задаче: ") + answer.messageText(), Message);
 }
 
@@ -410,27 +375,6 @@ void Velmora::activeTimeReply(QNetworkReply *reply, const QByteArray &body)
     if (taskId != pseudoTaskId())
         m_session->setTaskActiveTime(taskId, times->task);
     qDebug() << "Today active" << times->active << "total" << times->total;
-}
-
-bool Velmora::mayAskTaskInfo(const Task &task) const
-{
-    // A refused description is asked for again once the task has moved on
-    // (a new comment, another deadline) or after an hour: asking each minute
-    // for all of a large team's tasks would flood the service and the user.
-    const auto refused = m_refusedTaskInfos.constFind(task.id);
-    return refused == m_refusedTaskInfos.cend() || refused->lastComment != task.last_comment ||
-           refused->deadline != task.deadline || refused->refusedAt.secsTo(Clock::now()) >= 3600;
-}
-
-// Uploads -------------------------------------------------------------------
-
-QVariantMap Velmora::uploadBody() const
-{
-    return {{QStringLiteral("email"), m_session->login()},
-            {QStringLiteral("past"), QStringLiteral("0")},
-            {QStringLiteral("task_id"), m_session->taskID()},
-            {QStringLiteral("team_id"), m_session->teamID()},
-            {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
 }
 
 int Velmora::uploadsInFlight() const
@@ -452,7 +396,7 @@ void Velmora::useActivityFolder()
 void Velmora::sendActivity(int activeTicks)
 {
     useActivityFolder();
-    QVariantMap body = uploadBody();
+    QVariantMap body = ServiceRequests::uploadBody(m_session);
     body.insert(QStringLiteral("active"), QString::number(activeTicks));
     const QString url = serviceUrl() + QStringLiteral("/api_active2");
     qDebug().noquote() << "Activity data prepared " + url + " (" + text(body, "active") + ", " + text(body, "email") +
@@ -474,7 +418,8 @@ void Velmora::sendScreenshot(const QImage &image)
         return;
     }
     qDebug() << "Screenshot prepared";
-    m_uploads->add({serviceUrl() + QStringLiteral("/api_screenshot"), uploadBody(), Clock::now(), jpeg});
+    m_uploads->add(
+        {serviceUrl() + QStringLiteral("/api_screenshot"), ServiceRequests::uploadBody(m_session), Clock::now(), jpeg});
 }
 
 void Velmora::uploadReply(QNetworkReply *reply, const QByteArray &body)
@@ -488,17 +433,10 @@ void Velmora::uploadReply(QNetworkReply *reply, const QByteArray &body)
     m_uploads->failed(true);
 }
 
-// Helpers -------------------------------------------------------------------
-
 void Velmora::openTaskUrl()
 {
     if (sender())
         openTaskPage(sender()->property("task_id").toString());
-}
-
-void Velmora::openUrl(const QString &url)
-{
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
 }
 
 void Velmora::openTaskPage(const QString &taskId)
@@ -508,27 +446,5 @@ void Velmora::openTaskPage(const QString &taskId)
 
 int Velmora::runWinAppAsAdmin(const QString &file, const QString &arguments)
 {
-    const int result = ProgramFiles::start(file, arguments);
-    if (result <= 31 && result != ProgramLauncher::AccessDenied) {
-        qWarning() << "Eror runWinAppAsAdmin" << file << result;
-        openUrl(serviceUrl() + QStringLiteral("/monitor/"));
-    }
-    return result;
-}
-
-bool Velmora::removeFolder(const QString &path)
-{
-    QDir folder(path);
-    if (!folder.exists())
-        return true;
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        // A link to a folder is removed as a link: what it points to is not ours.
-        const bool removed = entry.isDir() && !entry.isSymLink() ? removeFolder(entry.absoluteFilePath())
-                                                                 : QFile::remove(entry.absoluteFilePath());
-        if (!removed)
-            return false;
-    }
-    return folder.rmdir(folder.absolutePath());
+    return Desktop::startProgram(file, arguments, serviceUrl() + QStringLiteral("/monitor/"));
 }

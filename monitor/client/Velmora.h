@@ -1,13 +1,14 @@
 #pragma once
 
+#include "client/DescriptionRequests.h"
 #include "client/ServiceRequests.h"
+#include "common/Desktop.h"
 #include "model/ReplyReader.h"
 #include "model/Session.h"
 #include "model/TaskInfo.h"
 
 #include <QDate>
 #include <QDir>
-#include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <QTime>
 #include <QUrl>
 
+class OnlineState;
 class QImage;
 class UploadQueue;
 class QNetworkReply;
@@ -28,7 +30,7 @@ class QNetworkReply;
 ///
 /// ServiceRequests builds and sends the requests, ReplyReader reads the
 /// replies into records and UploadQueue keeps the activity folder.
-class Velmora : public QObject, public SessionOwner
+class Velmora : public QObject
 {
     Q_OBJECT
 
@@ -73,11 +75,11 @@ public:
     /// The current session: the signed-in user's state.
     Session *session() const { return m_session; }
     /// The data folder, ".velmora" in the user's home folder.
-    QDir dataFolder() const override { return m_dataFolder; }
+    QDir dataFolder() const { return m_dataFolder; }
 
     /// Deletes what an older storage layout left in the data folder and in
-    /// the current user's folder. Missing files are no error.
-    void removeObsoleteFiles() override;
+    /// the current user's folder (OldLayout); runs after each session load.
+    void removeObsoleteFiles();
 
     /// When set, destruction does not save the current session.
     void setSkipSaveOnExit(bool skip) { m_skipSaveOnExit = skip; }
@@ -118,10 +120,12 @@ public:
 
     /// The service's base URL: the build's constant, or the environment
     /// variable VELMORA_SERVICE_URL when it is set.
-    static QString serviceUrl();
+    static QString serviceUrl() { return ServiceRequests::serviceUrl(); }
+
+    // The desktop's helpers (Desktop), with the service's pages.
 
     /// Opens \a url (parsed leniently) with the desktop's default handler.
-    static void openUrl(const QString &url);
+    static void openUrl(const QString &url) { Desktop::openUrl(url); }
     /// Opens the service's page of task \a taskId.
     static void openTaskPage(const QString &taskId);
 
@@ -133,7 +137,7 @@ public:
 
     /// Deletes the folder \a path with everything in it. True when it is gone
     /// (or never existed); false at the first entry that cannot be deleted.
-    static bool removeFolder(const QString &path);
+    static bool removeFolder(const QString &path) { return Desktop::removeFolder(path); }
 
 signals:
     void teamChanged(const QString &teamId);
@@ -153,6 +157,8 @@ public slots:
 
 private:
     void updateOnlineState(Outcome outcome);
+    /// Raises the notices of the session's settings files set aside.
+    void raiseFileNotices();
 
     /// What a request that brought nothing usable still owes its caller
     /// (\a errorCode for the dialogs that wait on error(int)).
@@ -168,32 +174,19 @@ private:
     void taskInfoReply(QNetworkReply *reply, const QByteArray &body);
     void activeTimeReply(QNetworkReply *reply, const QByteArray &body);
 
-    /// What a description request knew of its task, and when the service
-    /// refused it.
-    struct TaskState
-    {
-        QDateTime lastComment;
-        QDateTime deadline;
-        QDateTime refusedAt;
-    };
-    /// Whether the description of \a task may be asked for: not when the
-    /// service refused it within the hour and the task has not changed since.
-    bool mayAskTaskInfo(const Task &task) const;
-
     /// Points the upload queue at the current user's activity folder.
     void useActivityFolder();
-    QVariantMap uploadBody() const;
 
     QDir m_dataFolder;
     Session *m_session = nullptr;
     Session *m_pendingSession = nullptr;
+    OnlineState *m_online = nullptr;
     QNetworkAccessManager *m_network;
     ServiceRequests m_requests;
     UploadQueue *m_uploads = nullptr;
     bool m_skipSaveOnExit = false;
     ReplyReader m_replies;
-    QHash<QString, TaskState> m_askedTaskInfos;
-    QHash<QString, TaskState> m_refusedTaskInfos;
+    DescriptionRequests m_descriptions;
 
     Q_DISABLE_COPY(Velmora)
 };

@@ -4,6 +4,9 @@
 // is saved last.
 
 #include "capture/UserActivityWatcher.h"
+#include "client/RequestSchedule.h"
+#include "client/UpdateHandOff.h"
+#include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/AppIdentity.h"
 #include "common/BuildInfo.h"
@@ -20,7 +23,6 @@
 #include "dialogs/LoginForm.h"
 #include "mainwindow/MainForm.h"
 #include "notifications/NotificationManager.h"
-#include "client/UpdateInfo.h"
 #include "model/NotificationType.h"
 #include "platform/DesktopSession.h"
 #include "platform/LastInput.h"
@@ -196,9 +198,11 @@ int run(int argc, char *argv[])
     if (!proxy.isEmpty())
         qDebug().noquote() << "Requests go through the proxy" << proxy;
     auto velmora = std::make_unique<Velmora>();
+    // What each download changed reaches the user as notices.
+    NotificationManager::instance()->follow(velmora->session());
 
     UpdateInfo *updateInfo = UpdateInfo::instance();
-    updateInfo->init(velmora.get());
+    updateInfo->init(velmora->dataFolder());
     if (updateInfo->updateAtStartup() &&
         Velmora::runWinAppAsAdmin(ProgramFiles::updaterFileName(), QStringLiteral("--install-only")) >=
             ProgramLauncher::Started)
@@ -237,6 +241,13 @@ int run(int argc, char *argv[])
     MainForm window(velmora.get());
     mainForm = &window;
     QObject::connect(&window, &MainForm::exitRequested, &app, &QCoreApplication::quit);
+    // What the monitor asks the service for on its own, and the watch for the
+    // updater's request to make way.
+    RequestSchedule schedule(velmora.get());
+    schedule.start();
+    UpdateHandOff handOff;
+    QObject::connect(&handOff, &UpdateHandOff::exitRequested, &window, &MainForm::exitProgram);
+    handOff.start();
     window.show();
 
     if (velmora->session()->active())

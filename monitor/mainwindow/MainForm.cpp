@@ -1,8 +1,6 @@
 #include "mainwindow/MainForm.h"
 
-#include "capture/ScreenCapture.h"
-#include "capture/UserActivityWatcher.h"
-#include "client/UpdateInfo.h"
+#include "client/UpdateHandOff.h"
 #include "client/Velmora.h"
 #include "common/AppIdentity.h"
 #include "common/Clock.h"
@@ -17,6 +15,7 @@
 #include "mainwindow/AutoRun.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
+#include "recording/RecordingController.h"
 #include "ui_MainForm.h"
 
 #include <QAction>
@@ -28,7 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -59,13 +57,6 @@ QString imageStyle(const QString &stem)
     return buttonStyle(QStringLiteral(":/images/") + stem + QStringLiteral(".png"),
                        QStringLiteral(":/images/") + stem + QStringLiteral("_hovered.png"),
                        QStringLiteral(":/images/") + stem + QStringLiteral("_hovered_clicked.png"));
-}
-
-/// "25мин" under an hour, else "2ч. 5мин".
-QString minutesText(const QTime &time)
-{
-    const QString minutes = QString::number(time.minute()) + QStringLiteral("мин");
-    return time.hour() > 0 ? QString::number(time.hour()) + QStringLiteral("ч. ") + minutes : minutes;
 }
 
 int minuteOfDay(const QTime &time)
@@ -104,31 +95,10 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
 {
     setUpForm();
 
-    const struct
-    {
-        QTimer *timer;
-        const char *name;
-        int interval;
-        void (MainForm::*slot)();
-    } timers[] = {{&m_sendTimer, "sendTimer", 6000, &MainForm::sendActivity},
-                  {&m_updateCheckTimer, "updateCheckTimer", 3600000, &MainForm::checkUpdate},
-                  {&m_closeCheckTimer, "closeCheckTimer", 1000, &MainForm::checkNeedCloseToUpdate},
-                  {&m_commentsTimer, "commentsTimer", 60000, &MainForm::updateComments},
-                  {&m_clockTimer, "clockTimer", 1000, &MainForm::clock},
-                  {&m_activityMessageTimer, "activityMessageTimer", 1800000, &MainForm::showActivityMessage},
-                  {&m_syncTimer, "syncTimer", 1740000, &MainForm::syncTime},
-                  {&m_screenshotTimer, "screenshotTimer", 300000, &MainForm::screenshotTimeout}};
-    for (const auto &entry : timers) {
-        entry.timer->setParent(this);
-        entry.timer->setObjectName(QLatin1String(entry.name));
-        entry.timer->setInterval(entry.interval);
-        connect(entry.timer, &QTimer::timeout, this, entry.slot);
-    }
-    m_updateCheckTimer.start();
-    m_closeCheckTimer.start();
-    m_commentsTimer.start();
-    m_syncTimer.start();
-    syncTime();
+    // The recorder's timers are found among the window's children, by name.
+    m_recording = new RecordingController(m_velmora, this);
+    connect(m_recording, &RecordingController::recordingChanged, this, &MainForm::showRecording);
+    connect(m_recording, &RecordingController::secondPassed, this, &MainForm::showSecondPassed);
 
     Velmora::Session *session = m_velmora->session();
     connect(m_velmora, &Velmora::loginOk, this, &MainForm::updateForNewLogin);
@@ -149,14 +119,12 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
     m_taskForm = std::make_unique<TaskForm>(m_velmora);
     connect(m_taskForm.get(), &QDialog::accepted, this, &MainForm::onTaskFormAccepted);
     m_aboutForm = std::make_unique<AboutForm>(m_velmora);
-    connect(UserActivityWatcher::instance(), &UserActivityWatcher::wasActivity, this, &MainForm::setHasActivity);
 
     updateNoticeButton();
     updatePlayButton();
     updateQueuedRecords();
     updateTimerLbl();
     updateOverdueTime();
-    m_velmora->requestVersion();
     NotificationManager::instance()->setMainForm(this);
     connect(NotificationManager::instance(), &NotificationManager::attentionChanged, this, &MainForm::refreshAttention);
     onTaskChange();
@@ -173,7 +141,6 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
 
 MainForm::~MainForm()
 {
-    UserActivityWatcher::instance()->release(); // no hold outlives its tick
     NotificationManager::instance()->setMainForm(nullptr);
     NotificationManager::instance()->deleteShownForms();
 }
@@ -270,84 +237,57 @@ void MainForm::createMenu()
 
 void MainForm::setHasActivity()
 {
-    m_hasActivity = true;
-    // The tick is active: more input changes nothing until the next one, so
-    // the watcher need not look (a person at work would wake it ten times a
-    // second).
-    if (m_sendTimer.isActive())
-        UserActivityWatcher::instance()->hold();
+    m_recording->setHasActivity();
 }
 
 void MainForm::sendActivity()
 {
-    ++m_tickCount;
-    if (m_hasActivity) {
-        ++m_activeTicks;
-        m_hasActivity = false;
-    }
-    // A new tick: only input from now on makes it active.
-    UserActivityWatcher::instance()->release();
-    if (m_tickCount != 10)
-        return;
-    Velmora::Session *session = m_velmora->session();
-    // The active minute first, so that the work minute's save stores both.
-    if (m_activeTicks > 0)
-        session->addActiveMinute();
-    else
-        session->showStoredActive();
-    session->addWorkMinute();
-    m_velmora->sendActivity(m_activeTicks);
-    m_tickCount = 0;
-    m_activeTicks = 0;
-    takeScreenshot();
-}
-
-void MainForm::takeScreenshot()
-{
-    if (!m_screenshotDue)
-        return;
-    m_screenshotDue = false;
-    m_screenshotTimer.start();
-    // In a Wayland session the desktop answers later; a picture that comes
-    // after the window went (the program ending) has nobody to take it.
-    grabDesktop([form = QPointer<MainForm>(this)](const QImage &image) {
-        if (form)
-            form->m_velmora->sendScreenshot(image);
-    });
+    m_recording->tick();
 }
 
 void MainForm::screenshotTimeout()
 {
-    m_screenshotDue = true;
-    m_screenshotTimer.stop();
+    m_recording->screenshotTimeout();
 }
 
 void MainForm::clock()
 {
-    m_velmora->session()->tickSecond();
-    if (!overdueTimeIsCurrent())
+    m_recording->clock();
+}
+
+void MainForm::showActivityMessage()
+{
+    m_recording->showActivityMessage();
+}
+
+void MainForm::closeTask(const QString &task_id)
+{
+    m_recording->closeTask(task_id);
+}
+
+void MainForm::startTracking()
+{
+    m_recording->start();
+}
+
+void MainForm::stopTracking()
+{
+    m_recording->stop();
+}
+
+void MainForm::showRecording(bool recording)
+{
+    m_ui->actionStartStop->setText(recording ? QStringLiteral("Стоп") : QStringLiteral("Старт"));
+    updateTrayIcon();
+    updatePlayButton();
+    const QSignalBlocker blocker(m_ui->pbPlay);
+    m_ui->pbPlay->setChecked(recording);
+}
+
+void MainForm::showSecondPassed()
+{
+    if (!m_overdue.isCurrent(*m_velmora->session()))
         updateOverdueTime();
-}
-
-qint64 MainForm::overdueMinute(qint64 deadlineMsecs)
-{
-    // Rounded down, so that the minute also changes as the deadline passes.
-    const qint64 elapsed = Clock::currentMSecsSinceEpoch() - deadlineMsecs;
-    return elapsed >= 0 ? elapsed / 60000 : -((59999 - elapsed) / 60000);
-}
-
-bool MainForm::overdueTimeIsCurrent() const
-{
-    // The overdue time is shown in whole minutes. Working it out takes
-    // local-time conversions, each a look at the time zone; once a second
-    // only the task, its deadline and the minute are compared.
-    const Velmora::Session *session = m_velmora->session();
-    if (session->taskID() != m_overdueShown.taskId)
-        return false;
-    if (session->taskID().isEmpty() || session->taskID() == pseudoTaskId())
-        return true; // nothing shown, nothing to count
-    return session->currentDeadline() == m_overdueShown.deadline &&
-           overdueMinute(m_overdueShown.deadlineMsecs) == m_overdueShown.minute;
 }
 
 void MainForm::on_pbPlay_toggled(bool checked)
@@ -363,44 +303,6 @@ void MainForm::on_actionStartStop_triggered()
 {
     qDebug() << "MainForm on_actionStartStop_triggered";
     m_ui->pbPlay->setChecked(!m_ui->pbPlay->isChecked());
-}
-
-void MainForm::startTracking()
-{
-    m_hasActivity = false;
-    m_tickCount = 0;
-    m_activeTicks = 0;
-    qDebug() << "Monitor started";
-    m_velmora->session()->setActive(true);
-    m_sendTimer.start();
-    m_clockTimer.start();
-    if (!m_screenshotTimer.isActive() && !m_screenshotDue)
-        m_screenshotTimer.start();
-    m_activityMessageTimer.start();
-    m_ui->actionStartStop->setText(QStringLiteral("Стоп"));
-    updateTrayIcon();
-    updatePlayButton();
-    const QSignalBlocker blocker(m_ui->pbPlay);
-    m_ui->pbPlay->setChecked(true);
-}
-
-void MainForm::stopTracking()
-{
-    qDebug() << "Monitor stopped";
-    Velmora::Session *session = m_velmora->session();
-    session->setActive(false);
-    m_sendTimer.stop();
-    UserActivityWatcher::instance()->release();
-    m_clockTimer.stop();
-    m_screenshotTimer.stop();
-    m_activityMessageTimer.stop();
-    session->showStoredActive();
-    session->showStoredWork();
-    m_ui->actionStartStop->setText(QStringLiteral("Старт"));
-    updateTrayIcon();
-    updatePlayButton();
-    const QSignalBlocker blocker(m_ui->pbPlay);
-    m_ui->pbPlay->setChecked(false);
 }
 
 void MainForm::onTaskChange()
@@ -442,20 +344,6 @@ void MainForm::onTaskUpdated(const QString &teamId)
         onTaskChange();
 }
 
-void MainForm::closeTask(const QString &task_id)
-{
-    Velmora::Session *session = m_velmora->session();
-    if (task_id != session->taskID())
-        return;
-    const bool wasRecording = session->active();
-    session->setTaskID(QString());
-    if (wasRecording) {
-        session->setActive(false);
-        NotificationManager::instance()->addNotification(QStringLiteral("Запись активности остановлена!"), Message,
-                                                         QString());
-    }
-}
-
 void MainForm::updateForNewLogin()
 {
     onTaskChange();
@@ -471,20 +359,6 @@ void MainForm::updateOnlineState(const QString &message)
     updateTrayToolTip();
     NotificationManager::instance()->addNotification(
         message + (online ? QStringLiteral("Переход в онлайн-режим.") : QStringLiteral("Переход в оффлайн-режим.")),
-        Message, QString());
-}
-
-void MainForm::showActivityMessage()
-{
-    Velmora::Session *session = m_velmora->session();
-    const Task task = session->findTask(session->teamID(), session->taskID());
-    const QString quote = QStringLiteral("\"");
-    NotificationManager::instance()->addNotification(
-        QStringLiteral("Вы работаете по задаче ") + quote + task.title + quote + QStringLiteral(" в команде ") + quote +
-            session->teamName(session->teamID()).second + quote + QStringLiteral(". ") +
-            QStringLiteral("Активное время за сегодня ") + minutesText(session->todayActivetime()) +
-            QStringLiteral(". Активное время по задаче ") + minutesText(session->todayActiveTime(session->taskID())) +
-            QStringLiteral("."),
         Message, QString());
 }
 
@@ -505,13 +379,8 @@ void MainForm::syncTime()
 
 void MainForm::checkNeedCloseToUpdate()
 {
-    UpdateInfo *info = UpdateInfo::instance();
-    if (!info->forceUpdate())
-        return;
-    if (isProcessRunning(ProgramFiles::updaterFileName()))
+    if (UpdateHandOff::mustExit())
         on_actionExit_triggered();
-    else
-        info->setForceUpdate(false);
 }
 
 void MainForm::on_pbTimeExtend_clicked()
@@ -641,22 +510,7 @@ void MainForm::toggleTimeMode()
 
 QString MainForm::overdueText(const QDateTime &deadline, const QDateTime &now)
 {
-    qint64 days = deadline.date().daysTo(now.date());
-    const int d = now.time().secsTo(deadline.time());
-    int rest = -d;
-    if (d > 0) {
-        rest = 86400 - d;
-        --days;
-    }
-    QString text;
-    if (days > 0)
-        text += QString::number(days) + QStringLiteral("д. ");
-    const QTime t = QTime(0, 0).addSecs(rest);
-    if (t.hour() > 0)
-        text += QString::number(t.hour()) + QStringLiteral("ч. ");
-    if (t.minute() > 0)
-        text += QString::number(t.minute()) + QStringLiteral(" мин.");
-    return text;
+    return OverdueTime::text(deadline, now);
 }
 
 void MainForm::updateOverdueTime()
@@ -666,8 +520,7 @@ void MainForm::updateOverdueTime()
     Velmora::Session *session = m_velmora->session();
     const QDateTime deadline = session->currentDeadline();
     const QDateTime now = Clock::now();
-    const qint64 deadlineMsecs = deadline.isValid() ? deadline.toMSecsSinceEpoch() : 0;
-    m_overdueShown = {session->taskID(), deadline, deadlineMsecs, overdueMinute(deadlineMsecs)};
+    m_overdue.setShown(session->taskID(), deadline);
     if (session->taskID() == pseudoTaskId() || session->taskID().isEmpty() || !deadline.isValid() ||
         deadline.secsTo(now) < 0) {
         m_ui->lbOverdue->hide();

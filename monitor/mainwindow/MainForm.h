@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/OverdueTime.h"
 #include "model/Task.h"
 
 #include <QDateTime>
@@ -7,12 +8,12 @@
 #include <QImage>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <memory>
 
 class AboutForm;
 class QMenu;
+class RecordingController;
 class ScrollText;
 class TaskForm;
 class TaskListForm;
@@ -23,13 +24,8 @@ class MainForm;
 }
 
 /// The main window: the strip at the bottom right of the screen with its
-/// tray icon and menu, and the controller of recording.
-///
-/// While recording, every six seconds is a tick; ten ticks make a minute of
-/// work, active when input was seen in at least one of its ticks. Each
-/// completed minute goes to the client as one activity, and the first
-/// completed minute at or after five minutes from the last screenshot takes
-/// the next one.
+/// tray icon and menu. It starts and stops the recording (RecordingController)
+/// and shows its state; its recording slots are the recorder's.
 class MainForm : public QDialog
 {
     Q_OBJECT
@@ -57,8 +53,7 @@ public:
     void showWindows();
     /// Switches the clock between the day's work time and active time.
     void toggleTimeMode();
-    /// The text of the overdue label for a deadline \a deadline at \a now,
-    /// such as "1д. 2ч. 5 мин."; empty under a minute.
+    /// The text of the overdue label (OverdueTime::text()).
     static QString overdueText(const QDateTime &deadline, const QDateTime &now);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,7 +66,8 @@ signals:
     void exitRequested();
 
 public slots:
-    // The recording controller, as its timers drive it.
+    // The recorder's and the request schedule's jobs, as the window offers
+    // them.
     void setHasActivity();
     void sendActivity();
     void clock();
@@ -87,6 +83,8 @@ public slots:
     void updateOverdueTime();
 
 private slots:
+    void showRecording(bool recording);
+    void showSecondPassed();
     void updateOnlineState(const QString &message);
     void onTaskChange();
     void updateForNewLogin();
@@ -118,13 +116,8 @@ private:
     void setUpForm();
     void createTrayIcon();
     void createMenu();
-    void takeScreenshot();
     /// Opens the team's task list, or hides it when open ("Задачи").
     void toggleTaskList();
-    /// Whole minutes since \a deadlineMsecs, rounded down.
-    static qint64 overdueMinute(qint64 deadlineMsecs);
-    /// Whether the overdue labels still show what updateOverdueTime() would.
-    bool overdueTimeIsCurrent() const;
 
     std::unique_ptr<Ui::MainForm> m_ui;
     QImage m_background;
@@ -136,29 +129,8 @@ private:
     bool m_showActive = false;
     /// The minute of the day's work time the tray's tip shows (-1: none).
     int m_tipMinute = -1;
-    /// What the overdue labels were last worked out for.
-    struct OverdueShown
-    {
-        QString taskId;
-        QDateTime deadline;
-        qint64 deadlineMsecs = 0;
-        qint64 minute = 0;
-    } m_overdueShown;
-
-    // Children of the window, named after their jobs ("sendTimer", ...).
-    QTimer m_sendTimer;
-    QTimer m_updateCheckTimer;
-    QTimer m_closeCheckTimer;
-    QTimer m_commentsTimer;
-    QTimer m_clockTimer;
-    QTimer m_activityMessageTimer;
-    QTimer m_syncTimer;
-    QTimer m_screenshotTimer;
-
-    bool m_hasActivity = false;
-    int m_tickCount = 0;
-    int m_activeTicks = 0;
-    bool m_screenshotDue = true;
+    OverdueTime m_overdue;
+    RecordingController *m_recording = nullptr;
     Velmora *m_velmora;
 
     /// The chosen task's title, added outside the form.

@@ -2,6 +2,8 @@
 
 #include "model/Json.h"
 
+#include <QTextCodec>
+
 namespace {
 
 using Json::text;
@@ -55,4 +57,21 @@ std::optional<ReplyReader::DayTimes> ReplyReader::dayTimes(const QByteArray &bod
         return std::nullopt;
     return DayTimes{minutesAsTime(answer, "today_active"), minutesAsTime(answer, "today_total"),
                     minutesAsTime(answer, "today_task")};
+}
+
+ReplyReader::ErrorBody ReplyReader::errorBody(const QByteArray &body)
+{
+    if (body == QByteArrayLiteral("{\"status\":-1,\"err_msg\":\"Invalid email|pswd|client\"}"))
+        return ErrorBody::InvalidLogin;
+    if (body.startsWith("{\"status\":\"error\"") || body.startsWith("{\"status\":-1"))
+        return ErrorBody::Unknown;
+    if (body.startsWith("\t<!DOCTYPE"))
+        return ErrorBody::InvalidUrl;
+    // The database error comes in Windows-1251, one byte a letter: a body of
+    // another length is something else, and is not decoded (the codec is
+    // costly to load and to run over a large reply).
+    static const QString databaseDown = QStringLiteral("Не могу соединится с базой данных");
+    if (body.size() == databaseDown.size() && QTextCodec::codecForName("Windows-1251")->toUnicode(body) == databaseDown)
+        return ErrorBody::DatabaseUnavailable;
+    return ErrorBody::None;
 }

@@ -43,6 +43,17 @@ public:
     /// The status reply of \a body; not ok when it is no JSON object.
     static Status status(const QByteArray &body);
 
+    /// The service's error bodies, which no handler reads.
+    enum class ErrorBody
+    {
+        None,
+        InvalidLogin,        ///< the invalid-login envelope, exactly
+        Unknown,             ///< a status of "error" or -1
+        InvalidUrl,          ///< an HTML page
+        DatabaseUnavailable, ///< the database error, in Windows-1251
+    };
+    static ErrorBody errorBody(const QByteArray &body);
+
     /// The description a task-details reply brings: its "message" object,
     /// when the status is "ok".
     std::optional<TaskInfo> taskInfo(const Status &reply);

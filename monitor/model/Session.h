@@ -1,56 +1,43 @@
 #pragma once
 
+#include "model/ChangeDetector.h"
+#include "model/DayClock.h"
 #include "model/Task.h"
+#include "model/TaskCache.h"
 #include "model/TaskInfo.h"
-#include "model/TeamTaskMap.h"
 
 #include <QDate>
 #include <QDir>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <memory>
 
 class QSettings;
 
-/// A team: its id and its name.
-using Team = QPair<QString, QString>;
-
-/// What a session needs from the object that owns it: where the data folder
-/// is, and a clean-up of files an older storage layout left behind, run after
-/// each load.
-class SessionOwner
-{
-public:
-    virtual QDir dataFolder() const = 0;
-    virtual void removeObsoleteFiles() = 0;
-
-protected:
-    ~SessionOwner() = default;
-};
-
 /// The signed-in user's state: who is signed in, the chosen team and task,
 /// whether recording is on, the day's worked and active time, and the cached
 /// teams, tasks and task descriptions.
 ///
-/// Everything is kept in INI files so that a restart on the same day resumes
-/// the day's counters and the last choice. config.ini in the data folder
-/// names the last user; the user folder (the data folder plus the login)
-/// holds session.ini, teams.ini, tasks.ini and taskInfo.ini.
+/// Everything is kept in INI files (SessionFiles.h) so that a restart on the
+/// same day resumes the day's counters and the last choice. config.ini in the
+/// data folder names the last user; the user folder (the data folder plus the
+/// login) holds session.ini and the caches of TaskCache. The day's times are
+/// DayClock's.
 ///
-/// The times of the day are times of day used as durations below 24 hours.
-/// The stored ones count whole minutes; the shown ones tick every second in
-/// between.
+/// What a new download changed is found by ChangeDetector and emitted as
+/// changeFound(), for the notices; the session applies it to its caches.
 class Session : public QObject
 {
     Q_OBJECT
 
 public:
-    Session(SessionOwner *owner, QObject *parent);
+    /// A session whose files live in \a dataFolder.
+    Session(const QDir &dataFolder, QObject *parent);
     ~Session() override;
 
     /// Loads the user named by "lastLogin" in config.ini, if any.
@@ -63,6 +50,9 @@ public:
     void save();
     /// Forgets the user: fields cleared, the user's files closed.
     void clear();
+    /// The notices for settings files set aside since the last call, as
+    /// they could not be read.
+    QStringList takeFileNotices();
 
     QString login() const { return m_login; }
     void setLogin(const QString &login) { m_login = login; }
@@ -80,23 +70,23 @@ public:
     bool isOnline() const { return m_isOnline; }
     void setOnline(bool online) { m_isOnline = online; }
 
-    QDate worktimeDate() const { return m_worktimeDate; }
-    QTime todayWorktime() const { return m_todayWorktime; }
-    QTime shownWorkTime() const { return m_shownWorkTime; }
-    QTime todayActivetime() const { return m_todayActivetime; }
-    QTime shownActiveTime() const { return m_shownActiveTime; }
+    QDate worktimeDate() const { return m_day.date(); }
+    QTime todayWorktime() const { return m_day.todayWorktime(); }
+    QTime shownWorkTime() const { return m_day.shownWorkTime(); }
+    QTime todayActivetime() const { return m_day.todayActivetime(); }
+    QTime shownActiveTime() const { return m_day.shownActiveTime(); }
 
     /// The teams in the service's order.
-    QList<Team> teams() const { return m_teams; }
+    QList<Team> teams() const { return m_cache.teams(); }
     /// The team with \a teamId; two empty strings when there is none.
     Team teamName(const QString &teamId) const;
     /// The task list stored for \a teamId; empty when there is none.
-    QList<Task> tasks(const QString &teamId) const { return m_tasks.tasks(teamId); }
+    QList<Task> tasks(const QString &teamId) const { return m_cache.taskLists().tasks(teamId); }
     /// The blocking tasks of \a teamId, in list order.
     QList<Task> blockedTasks(const QString &teamId) const;
     /// Every task of every team in team-id order, each id once (the first
     /// occurrence wins).
-    QList<Task> allTasks() const { return m_tasks.allTasks(); }
+    QList<Task> allTasks() const { return m_cache.taskLists().allTasks(); }
     /// The first task of \a teamId with \a taskId; an empty task when either
     /// is empty or none matches.
     Task findTask(const QString &teamId, const QString &taskId) const;
@@ -106,16 +96,15 @@ public:
     /// Seconds from the chosen task's deadline to now: positive once past.
     qint64 overdueSeconds() const;
 
-    /// Replaces the team list, first raising notices about teams added and
-    /// lost since the last list.
+    /// Replaces the team list, first telling the teams added and lost since
+    /// the last stored list.
     void setTeams(const QList<Team> &teams);
-    /// Replaces the task list of \a teamId, first raising notices about what
-    /// changed since its last list (and closing tasks that vanished).
+    /// Replaces the task list of \a teamId, first telling and applying what
+    /// changed since its last stored list (tasks that vanished are closed).
     void setTasks(const QString &teamId, const QList<Task> &tasks);
     void setTaskInfo(const QString &taskId, const TaskInfo &info);
-    /// The stored description of \a taskId. An unknown id gets an empty
-    /// description entered under it, which is what is returned.
-    TaskInfo taskInfo(const QString &taskId);
+    /// The stored description of \a taskId; an empty one when none is.
+    TaskInfo taskInfo(const QString &taskId) const;
     /// Removes every task with \a taskId from every team's list.
     void removeTask(const QString &taskId);
     /// Copies the deadline of \a task into the tasks of the same id in every
@@ -148,19 +137,18 @@ signals:
     void taskClosed(const QString &taskId);
     void taskChanged(const QString &taskId);
     void overdueTimeChanged();
+    /// A download changed \a change; emitted before the change is applied.
+    void changeFound(const Change &change);
 
 private:
     QString userFolder() const;
-    QString userFile(const QString &fileName) const;
-    std::unique_ptr<QSettings> openUserFile(const QString &fileName) const;
-    static bool mustWrite(const QSettings *file, bool changed);
+    /// Opens a settings file; one that cannot be read is set aside, noted
+    /// for takeFileNotices(), and the session goes on without it.
+    std::unique_ptr<QSettings> openChecked(const QString &path, const QString &fileName);
     void readSessionFile();
-    void resetDay();
+    void applyChanges(const QString &teamId, const QList<Change> &changes);
 
-    void compareTeams(const QList<Team> &oldTeams, const QList<Team> &newTeams) const;
-    void compareTasks(const QString &teamId, const QList<Task> &oldTasks, const QList<Task> &newTasks);
-
-    SessionOwner *m_owner;
+    QDir m_dataFolder;
     QString m_teamID;
     QString m_taskID;
     QString m_login;
@@ -168,28 +156,11 @@ private:
     bool m_active = false;
     bool m_logged = false;
     bool m_isOnline = true;
-    QDate m_worktimeDate;
-    /// The minute (since the epoch) in which tickSecond() last looked at the date.
-    qint64 m_dateCheckedMinute = -1;
-    QTime m_todayWorktime;
-    QTime m_shownWorkTime;
-    QTime m_todayActivetime;
-    QTime m_shownActiveTime;
+    DayClock m_day;
+    TaskCache m_cache;
     std::unique_ptr<QSettings> m_configFile;
     std::unique_ptr<QSettings> m_sessionFile;
-    std::unique_ptr<QSettings> m_teamsFile;
-    std::unique_ptr<QSettings> m_tasksFile;
-    std::unique_ptr<QSettings> m_taskInfoFile;
-    TeamTaskMap m_tasks;
-    QMap<QString, TaskInfo> m_taskInfos;
-    QList<Team> m_teams;
-    QMap<QString, QTime> m_task2activeTimeMap;
-    // Whether the cached teams, tasks and descriptions differ from their
-    // files: save() runs every worked minute and need not rewrite a large
-    // task cache that did not change.
-    bool m_teamsChanged = false;
-    bool m_tasksChanged = false;
-    bool m_taskInfosChanged = false;
+    QStringList m_fileNotices;
 
     Q_DISABLE_COPY(Session)
 };

@@ -1,6 +1,8 @@
 #include "notifications/NotificationManager.h"
 
+#include "common/Singleton.h"
 #include "model/NotificationType.h"
+#include "model/Session.h"
 #include "notifications/NotificationForm.h"
 
 #include <QApplication>
@@ -11,7 +13,6 @@
 
 namespace {
 
-NotificationManager *manager = nullptr;
 void (*beepFunction)() = nullptr;
 
 void beep()
@@ -22,23 +23,12 @@ void beep()
         QApplication::beep();
 }
 
-// Popups are widgets, so they must go while the application object still
-// exists: the manager ends with it, not with the process.
-void deleteManager()
-{
-    delete manager;
-    manager = nullptr;
-}
-
 } // namespace
 
 NotificationManager *NotificationManager::instance()
 {
-    if (!manager) {
-        manager = new NotificationManager;
-        qAddPostRoutine(deleteManager);
-    }
-    return manager;
+    // Popups are widgets: the manager ends with the application object.
+    return &Singleton<NotificationManager>::instance();
 }
 
 NotificationManager::NotificationManager(QObject *parent)
@@ -218,4 +208,16 @@ void NotificationManager::deleteShownForms()
 void NotificationManager::refreshAttention()
 {
     emit attentionChanged();
+}
+
+void NotificationManager::follow(Session *session)
+{
+    connect(session, &Session::changeFound, this, &NotificationManager::addChange);
+}
+
+void NotificationManager::addChange(const Change &change)
+{
+    // A removed task has no page, and a deadline notice names no task.
+    const bool opensTask = change.type != TaskRemoved && change.type != DeadlineChanged;
+    addNotification(change.title, change.type, opensTask ? change.taskId : QString());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "model/Notifier.h"
+#include "client/Notifier.h"
+#include "common/Singleton.h"
+#include "model/ChangeDetector.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 class NotificationForm;
+class Session;
 
 /// Shows the notices the program raises as popups stacked upward from the
 /// bottom-right corner of the screen, above the main window.
@@ -28,6 +31,10 @@ public:
     /// Shows a notice of \a type about \a text when it fits on the screen,
     /// else queues it. A new update notice replaces the one on screen.
     void addNotification(const QString &text, int type, const QString &taskId) override;
+
+    /// Tells the user what each download of \a session changed (its
+    /// changeFound()), as notices.
+    void follow(Session *session);
 
     /// The main window: popups stand above it while it is visible, and
     /// move when it shows or hides.
@@ -69,6 +76,10 @@ signals:
 
 public slots:
     void hideForm();
+    /// Raises the notice for \a change: the team's name or the task's title
+    /// under the change's type; the popup of a task still listed opens its
+    /// page when clicked.
+    void addChange(const Change &change);
 
 private:
     /// A queued notice. One that never had a slot is only a record; a popup
@@ -79,6 +90,7 @@ private:
         NotificationForm *form = nullptr;
     };
 
+    friend class Singleton<NotificationManager>;
     explicit NotificationManager(QObject *parent = nullptr);
     NotificationForm *createForm(const Notice &notice);
     /// Whether a notice of the same text and type is on screen (and not

@@ -1,4 +1,5 @@
 #include "common/Clock.h"
+#include "support/Files.h"
 #include "common/SettingsFile.h"
 
 #include <QDataStream>
@@ -9,19 +10,6 @@
 #include <QTime>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), qint64(content.size()));
-}
 
 /// A stored value as a settings file holds it, each stream byte written as
 /// an octal escape of three digits.
@@ -132,14 +120,14 @@ private slots:
     {
         QFETCH(QByteArray, content);
         const QString path = m_folder.filePath(QStringLiteral("damaged.ini"));
-        writeFile(path, content);
+        QVERIFY(Files::write(path, content));
         QVERIFY(!SettingsFile::problem(path).isEmpty());
     }
 
     void shallowNestingIsReadable()
     {
         const QString path = m_folder.filePath(QStringLiteral("nested.ini"));
-        writeFile(path, "k=" + storedValue(nested(5)));
+        QVERIFY(Files::write(path, "k=" + storedValue(nested(5))));
         QVERIFY(SettingsFile::problem(path).isEmpty());
     }
 
@@ -147,10 +135,10 @@ private slots:
     void recordFiles()
     {
         const QString path = m_folder.filePath(QStringLiteral("records.ini"));
-        writeFile(path, "k=" + storedValue(streamOf(QStringLiteral("a text, not a record"))));
+        QVERIFY(Files::write(path, "k=" + storedValue(streamOf(QStringLiteral("a text, not a record")))));
         QVERIFY(SettingsFile::problem(path).isEmpty());
         QVERIFY(!SettingsFile::problem(path, "QList<Task>").isEmpty());
-        writeFile(path, "k=plain");
+        QVERIFY(Files::write(path, "k=plain"));
         QVERIFY(!SettingsFile::problem(path, "QList<Task>").isEmpty());
     }
 
@@ -158,7 +146,7 @@ private slots:
     {
         QVERIFY(SettingsFile::problem(m_folder.filePath(QStringLiteral("missing.ini"))).isEmpty());
         const QString path = m_folder.filePath(QStringLiteral("empty.ini"));
-        writeFile(path, QByteArray());
+        QVERIFY(Files::write(path, QByteArray()));
         QVERIFY(SettingsFile::problem(path).isEmpty());
     }
 
@@ -181,7 +169,7 @@ private slots:
         if (folder)
             QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
         else
-            writeFile(path, damaged);
+            QVERIFY(Files::write(path, damaged));
 
         for (const QString &expected : {QStringLiteral("session.ini.damaged-11-12-2026-08-30-05"),
                                         QStringLiteral("session.ini.damaged-11-12-2026-08-30-05-1")}) {
@@ -195,10 +183,10 @@ private slots:
             if (folder)
                 QVERIFY(QFileInfo(setAsideAs + QStringLiteral("/inside")).isDir());
             else
-                QCOMPARE(readFile(setAsideAs), damaged);
+                QCOMPARE(Files::read(setAsideAs), damaged);
             // Damaged again, within the same second: a second name.
             QVERIFY(QFile::remove(path));
-            writeFile(path, damaged);
+            QVERIFY(Files::write(path, damaged));
             folder = false;
         }
         QCOMPARE(SettingsFile::setAsideNotice(path, m_folder.filePath(QStringLiteral("session.ini.damaged-x"))),
@@ -209,7 +197,7 @@ private slots:
     void aReadableFileIsOpenedAsItIs()
     {
         const QString path = m_folder.filePath(QStringLiteral("config.ini"));
-        writeFile(path, "[General]\nlastLogin=user@example.com\n");
+        QVERIFY(Files::write(path, "[General]\nlastLogin=user@example.com\n"));
         QString setAsideAs;
         QCOMPARE(SettingsFile::open(path, QByteArray(), &setAsideAs)->value(QStringLiteral("lastLogin")).toString(),
                  QStringLiteral("user@example.com"));

@@ -1,4 +1,5 @@
 #include "support/ChildProcesses.h"
+#include "support/Files.h"
 #include "support/DemoHome.h"
 #include "support/XDoTool.h"
 
@@ -281,11 +282,11 @@ private slots:
         QCOMPARE(talv->exitCode(), 0);
         // The updater starts detached; on a loaded machine it takes a while.
         const auto updaterLogs = [] {
-            return QByteArray("update-log.log:\n" + readFile(dataFolder() + QStringLiteral("/update-log.log")) +
-                              "\nlog.log:\n" + readFile(dataFolder() + QStringLiteral("/log.log")).right(3000));
+            return QByteArray("update-log.log:\n" + Files::read(dataFolder() + QStringLiteral("/update-log.log")) +
+                              "\nlog.log:\n" + Files::read(dataFolder() + QStringLiteral("/log.log")).right(3000));
         };
         const auto updaterRan = [] {
-            return readFile(dataFolder() + QStringLiteral("/update-log.log")).contains("--install only");
+            return Files::read(dataFolder() + QStringLiteral("/update-log.log")).contains("--install only");
         };
         if (!QTest::qWaitFor(updaterRan, 60000)) {
             // Now and then, on a loaded machine and only after the other
@@ -302,7 +303,7 @@ private slots:
         }
         // The log opens before the hand-off, so the run that handed over
         // is on record too.
-        QVERIFY(readFile(dataFolder() + QStringLiteral("/log.log")).contains("Velmora Team Monitor 1.1.0 started."));
+        QVERIFY(Files::read(dataFolder() + QStringLiteral("/log.log")).contains("Velmora Team Monitor 1.1.0 started."));
         // The detached updater goes on (and starts the monitor again): it
         // must not meet the next test's data folder.
         QVERIFY(endProgramsIn(programFolder.path()));
@@ -356,15 +357,9 @@ private slots:
 private:
     static QString dataFolder() { return QDir::home().filePath(QStringLiteral(".velmora")); }
 
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     static QStringList logLines()
     {
-        return QString::fromUtf8(readFile(dataFolder() + QStringLiteral("/log.log")))
+        return QString::fromUtf8(Files::read(dataFolder() + QStringLiteral("/log.log")))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 

@@ -6,18 +6,12 @@
 #include "FuzzSupport.h"
 #include "model/Session.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
 
 const QString login = QStringLiteral("fuzz@velmora.local");
-
-class Owner final : public SessionOwner
-{
-public:
-    QDir dataFolder() const override { return QDir(QDir::homePath() + QStringLiteral("/.velmora")); }
-    void removeObsoleteFiles() override {}
-};
 
 void write(const QString &path, const QByteArray &content)
 {
@@ -34,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSupport::setUp();
     registerTaskMetaTypes();
-    Owner owner;
-    QDir folder = owner.dataFolder();
+    QDir folder(QDir::homePath() + QStringLiteral("/.velmora"));
     folder.removeRecursively(); // the last run's files, set-aside ones too
     folder.mkpath(login);
 
@@ -46,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < userFiles.size(); ++i)
         write(folder.filePath(login + QLatin1Char('/') + userFiles[i]), files[i + 1]);
 
-    Session session(&owner, nullptr);
+    Session session(folder, nullptr);
     session.load(login, QString());
     for (const Team &team : session.teams()) {
         for (const Task &task : session.tasks(team.first))

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.close();
 
     UpdateInfo *info = UpdateInfo::instance();
-    info->init(client);
+    info->init(client->dataFolder());
     checkEntries(info->updateInfo());
     (void)info->version();
     if (info->setUpdateInfo(pieces[1]))

@@ -1,7 +1,8 @@
 #include "client/Velmora.h"
+#include "support/Files.h"
 #include "common/DataFolder.h"
 #include "common/ProgramFiles.h"
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 #include "notifications/NotificationManager.h"
 #include "support/NoticeRecorder.h"
 #include "support/PageRecorder.h"
@@ -16,24 +17,6 @@
 #include <QTest>
 #include <QUrl>
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 // The steps start-up takes before any window: starting the updater, putting a
 // downloaded updater in place, removing folders.
 class TestStartupSteps : public QObject
@@ -45,7 +28,7 @@ private slots:
     {
         Notifier::install(NotificationManager::instance());
         m_velmora = std::make_unique<Velmora>();
-        UpdateInfo::instance()->init(m_velmora.get());
+        UpdateInfo::instance()->init(m_velmora->dataFolder());
     }
 
     void cleanupTestCase()
@@ -128,13 +111,13 @@ private slots:
         QFile::remove(destination);
         QDir(destination).removeRecursively();
         if (installed == QLatin1String("file")) {
-            writeFile(destination, "old");
+            QVERIFY(Files::write(destination, "old"));
             QFile::setPermissions(destination, QFile::permissions(destination) | QFile::ExeOwner);
         }
         if (installed == QLatin1String("folder"))
-            writeFile(destination + QStringLiteral("/keep"), "a folder in the way");
+            QVERIFY(Files::write(destination + QStringLiteral("/keep"), "a folder in the way"));
         if (downloaded) // as downloaded: not executable
-            writeFile(source, "new");
+            QVERIFY(Files::write(source, "new"));
         if (installed == QLatin1String("folder"))
             QTest::ignoreMessage(
                 QtDebugMsg,
@@ -144,7 +127,7 @@ private slots:
 
         const QList<NoticeRecorder::Notice> notices = m_notices.notices();
         if (replaced) {
-            QCOMPARE(readFile(destination), QByteArray("new"));
+            QCOMPARE(Files::read(destination), QByteArray("new"));
             QVERIFY(QFileInfo(destination).isExecutable());
             QVERIFY(!QFile::exists(source));
             QCOMPARE(notices.size(), 1);
@@ -173,12 +156,12 @@ private slots:
     void removeFolderRemovesEverything()
     {
         const QString folder = DataFolder::path() + QStringLiteral("/cached");
-        writeFile(folder + QStringLiteral("/.hidden"), "x");
-        writeFile(folder + QStringLiteral("/sub/deeper/file"), "x");
+        QVERIFY(Files::write(folder + QStringLiteral("/.hidden"), "x"));
+        QVERIFY(Files::write(folder + QStringLiteral("/sub/deeper/file"), "x"));
         QVERIFY(QDir(folder).mkpath(QStringLiteral("empty")));
         // A link to a folder outside goes, what it points to stays.
         QTemporaryDir outside;
-        writeFile(outside.filePath(QStringLiteral("precious")), "x");
+        QVERIFY(Files::write(outside.filePath(QStringLiteral("precious")), "x"));
         QVERIFY(QFile::link(outside.path(), folder + QStringLiteral("/link")));
 
         QVERIFY(Velmora::removeFolder(folder));

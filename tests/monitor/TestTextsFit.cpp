@@ -13,7 +13,7 @@
 #include "dialogs/TaskListForm.h"
 #include "mainwindow/MainForm.h"
 #include "model/NotificationType.h"
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 #include "model/TaskReader.h"
 #include "notifications/NotificationForm.h"
 #include "notifications/NotificationManager.h"
@@ -162,7 +162,7 @@ private slots:
             session->setTasks(it.key(), it.value());
         for (const TaskInfo &info : qAsConst(m_seed.infos))
             session->setTaskInfo(info.id, info);
-        UpdateInfo::instance()->init(m_velmora.get());
+        UpdateInfo::instance()->init(m_velmora->dataFolder());
     }
 
     void cleanup()

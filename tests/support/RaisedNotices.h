@@ -3,7 +3,7 @@
 // Records the notices the model and the client raise, in place of the
 // popups, for tests below the notification manager.
 
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 
 #include <QList>
 #include <QString>

@@ -1,20 +1,15 @@
 #pragma once
 
-// A session owner over a temporary data folder, for tests of the session.
+// A temporary data folder, for tests of the session.
 
-#include "model/Session.h"
-
+#include <QDir>
 #include <QTemporaryDir>
 
-class TestSessionOwner final : public SessionOwner
+class TemporaryDataFolder final
 {
 public:
-    QDir dataFolder() const override { return QDir(m_folder.path()); }
-    void removeObsoleteFiles() override { ++obsoleteFileRuns; }
-
+    QDir dataFolder() const { return QDir(m_folder.path()); }
     QString path(const QString &relative) const { return m_folder.filePath(relative); }
-
-    int obsoleteFileRuns = 0;
 
 private:
     QTemporaryDir m_folder;

@@ -84,7 +84,7 @@ private slots:
         Platform::setLauncher(std::move(launcher));
         m_program = std::make_unique<QTemporaryDir>();
         ProgramFiles::setFolder(m_program->path());
-        UpdaterStore::reset();
+        Singleton<UpdaterStore>::reset();
         m_update = QDir(UpdaterStore::instance().dataFolder().filePath(UpdateSettings::folderName()));
         QVERIFY(m_update.removeRecursively() && m_update.mkpath(QStringLiteral(".")));
         QSettings(UpdaterStore::instance().dataFolder().filePath(UpdateSettings::fileName()), QSettings::IniFormat)
@@ -98,7 +98,7 @@ private slots:
         m_window.reset();
         Platform::setLauncher(nullptr);
         ProgramFiles::setFolder(QString());
-        UpdaterStore::reset();
+        Singleton<UpdaterStore>::reset();
     }
 
     // A damaged update.json is set aside, not read: the updater has nothing
@@ -106,7 +106,7 @@ private slots:
     void aDamagedUpdateFileIsSetAside()
     {
         const QDir data = UpdaterStore::instance().dataFolder();
-        UpdaterStore::reset();
+        Singleton<UpdaterStore>::reset();
         QFile file(data.filePath(UpdateSettings::fileName()));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[General]\nupdateInfo=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
@@ -341,7 +341,7 @@ private:
                            QSettings::IniFormat);
             file.setValue(UpdateSettings::updateInfoKey(), updateList);
         }
-        UpdaterStore::reset(); // the updater reads the list once, when it starts
+        Singleton<UpdaterStore>::reset(); // the updater reads the list once, when it starts
         m_window = std::make_unique<DownloadWindow>();
     }
 

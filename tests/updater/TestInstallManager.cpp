@@ -1,4 +1,5 @@
 #include "InstallManager.h"
+#include "support/CapturedLog.h"
 #include "UpdaterStore.h"
 
 #include "common/ProgramFiles.h"
@@ -16,13 +17,6 @@
 
 namespace {
 
-QStringList capturedLog;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedLog << message;
-}
-
 const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
@@ -37,7 +31,7 @@ class TestInstallManager : public QObject
 private slots:
     void initTestCase()
     {
-        qInstallMessageHandler(captureLog);
+        CapturedLog::install();
         auto processes = std::make_unique<FakeProcessList>();
         m_processes = processes.get();
         Platform::setProcesses(std::move(processes));
@@ -46,12 +40,12 @@ private slots:
     void cleanupTestCase()
     {
         Platform::setProcesses(nullptr);
-        qInstallMessageHandler(nullptr);
+        CapturedLog::uninstall();
     }
 
     void init()
     {
-        capturedLog.clear();
+        CapturedLog::lines().clear();
         m_processes->running.clear();
         auto launcher = std::make_unique<FakeProgramLauncher>();
         m_launcher = launcher.get();
@@ -101,7 +95,8 @@ private slots:
         QCOMPARE(settings.value(UpdateSettings::updateOkKey()).toBool(), true);
         QCOMPARE(settings.value(UpdateSettings::forceUpdateKey()).toBool(), false);
         QCOMPARE(settings.value(UpdateSettings::updateAtStartupKey()).toBool(), false);
-        QCOMPARE(capturedLog, (QStringList{"Start copying...", "Copy ok!", "Starting Velmora Team Monitor..."}));
+        QCOMPARE(CapturedLog::lines(),
+                 (QStringList{"Start copying...", "Copy ok!", "Starting Velmora Team Monitor..."}));
         QCOMPARE(m_launcher->calls, QStringList{program(monitor) + QLatin1Char(' ')});
     }
 
@@ -111,7 +106,8 @@ private slots:
             QVERIFY(Files::write(update(kept), "x"));
         m_manager.install();
         QVERIFY(programFiles().isEmpty());
-        QCOMPARE(capturedLog, (QStringList{"Start copying...", "Copy ok!", "Starting Velmora Team Monitor..."}));
+        QCOMPARE(CapturedLog::lines(),
+                 (QStringList{"Start copying...", "Copy ok!", "Starting Velmora Team Monitor..."}));
         QCOMPARE(UpdaterStore::instance().settings().value(UpdateSettings::updateOkKey()).toBool(), true);
         QCOMPARE(m_launcher->calls.size(), 1);
     }
@@ -153,8 +149,8 @@ private slots:
         QSignalSpy finished(&m_manager, &InstallManager::finished);
         m_manager.install();
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY2(capturedLog.contains(logged), qPrintable(capturedLog.join(QLatin1Char('\n'))));
-        QVERIFY(capturedLog.contains(QStringLiteral("Critical error! Exit")));
+        QVERIFY2(CapturedLog::lines().contains(logged), qPrintable(CapturedLog::lines().join(QLatin1Char('\n'))));
+        QVERIFY(CapturedLog::lines().contains(QStringLiteral("Critical error! Exit")));
         // The old version is whole, with nothing left over beside it.
         QCOMPARE(Files::read(program(monitor)), QByteArray("old monitor"));
         QCOMPARE(Files::read(program(QStringLiteral("aaa.dat"))), QByteArray("old data"));
@@ -171,10 +167,10 @@ private slots:
         QSignalSpy finished(&m_manager, &InstallManager::finished);
         m_manager.start();
         QVERIFY(!finished.wait(400));
-        QCOMPARE(capturedLog, QStringList{"Waiting for process TALV finished..."});
+        QCOMPARE(CapturedLog::lines(), QStringList{"Waiting for process TALV finished..."});
         m_processes->running.clear();
         QVERIFY(finished.wait(1000));
-        QVERIFY(capturedLog.contains(QStringLiteral("Copy ok!")));
+        QVERIFY(CapturedLog::lines().contains(QStringLiteral("Copy ok!")));
     }
 
 private:

@@ -1,21 +1,11 @@
 #include "client/Velmora.h"
+#include "support/CapturedLog.h"
 #include "common/SystemProxy.h"
 #include "support/ConnectProxy.h"
 #include "support/StandInService.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-QStringList capturedLog;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedLog << message;
-}
-
-} // namespace
 
 // Signing in through the proxy the system names (https_proxy), as behind a
 // company's proxy: with its credentials it works; a proxy that wants others
@@ -35,10 +25,10 @@ private slots:
                                            .toUtf8());
         qunsetenv("no_proxy");
         SystemProxy::use();
-        qInstallMessageHandler(captureLog);
+        CapturedLog::install();
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+    void cleanupTestCase() { CapturedLog::uninstall(); }
 
     void signIn_data()
     {
@@ -81,7 +71,7 @@ private slots:
         }
         qputenv("https_proxy", address);
         QCOMPARE(SystemProxy::describe(QUrl(Velmora::serviceUrl())), QStringLiteral("127.0.0.1:%1").arg(port));
-        capturedLog.clear();
+        CapturedLog::lines().clear();
 
         Velmora velmora;
         velmora.setSkipSaveOnExit(true);
@@ -93,7 +83,8 @@ private slots:
         QCOMPARE(velmora.session()->isOnline(), signedIn);
         if (!signedIn) {
             QVERIFY(error.first().first().toInt() != int(Velmora::Answered));
-            QVERIFY2(!capturedLog.filter(logged).isEmpty(), qPrintable(capturedLog.join(QLatin1Char('\n'))));
+            QVERIFY2(!CapturedLog::lines().filter(logged).isEmpty(),
+                     qPrintable(CapturedLog::lines().join(QLatin1Char('\n'))));
         }
         // Nothing but the tunnel's address went to the proxy in the clear.
         for (const QByteArray &head : proxy.heads()) {

@@ -1,4 +1,5 @@
 #include "client/UploadQueue.h"
+#include "support/CapturedLog.h"
 #include "common/Clock.h"
 #include "support/Files.h"
 
@@ -11,13 +12,6 @@
 
 namespace {
 
-QStringList capturedLog;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedLog << message;
-}
-
 const QString activityUrl = QStringLiteral("https://service.test/api_active2");
 
 } // namespace
@@ -29,8 +23,8 @@ class TestUploadQueue : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qInstallMessageHandler(captureLog); }
-    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+    void initTestCase() { CapturedLog::install(); }
+    void cleanupTestCase() { CapturedLog::uninstall(); }
     void cleanup() { Clock::reset(); }
 
     // Three minutes wait (their uploads failed on the network), then a
@@ -176,13 +170,13 @@ private slots:
         UploadQueue queue([&posts](const QUrl &, const QByteArray &, const QString &) { ++posts; });
         queue.setFolder(blocker.fileName());
         const QDateTime start(QDate(2026, 12, 10), QTime(0, 0));
-        const int logged = capturedLog.size();
+        const int logged = CapturedLog::lines().size();
         for (int minute = 0; minute <= ActivityFolder::WaitingMinutesLimit; ++minute)
             queue.add({activityUrl, {}, start.addSecs(60 * minute), {}});
         queue.add({QStringLiteral("https://service.test/api_screenshot"), {}, start, QByteArray("jpeg")});
         QCOMPARE(posts, 0);
         QCOMPARE(queue.waitingCount(), ActivityFolder::WaitingMinutesLimit + 1);
-        const QStringList dropped = capturedLog.mid(logged).filter(QStringLiteral("is dropped"));
+        const QStringList dropped = CapturedLog::lines().mid(logged).filter(QStringLiteral("is dropped"));
         QCOMPARE(dropped.size(), 1);
         QVERIFY2(dropped.first().contains(QStringLiteral("minute of 10-12-2026-00-00-00")),
                  qPrintable(dropped.first()));

@@ -1,9 +1,10 @@
 #include "client/ServiceRequests.h"
+#include "support/CapturedLog.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/Clock.h"
 #include "model/NotificationType.h"
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 #include "support/RaisedNotices.h"
 #include "support/StandInService.h"
 #include "support/TaskRecords.h"
@@ -21,13 +22,6 @@ const QString user = QStringLiteral("client@velmora.local");
 // Every character the query encoding must carry: "+" (a blank if left as
 // it is), "&", "=", "%", "#", a blank and non-ASCII letters.
 const QString password = QStringLiteral("Pa+ss&w=rd%2B #Жук");
-
-QStringList capturedLog;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedLog << message;
-}
 
 QByteArray envelope()
 {
@@ -50,7 +44,7 @@ class TestVelmora : public QObject
 private slots:
     void initTestCase()
     {
-        qInstallMessageHandler(captureLog);
+        CapturedLog::install();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.1.0"));
         m_service = std::make_unique<StandInService>();
         QVERIFY2(m_service->isRunning(), m_service->output().constData());
@@ -71,7 +65,7 @@ private slots:
     {
         QVERIFY(Velmora::removeFolder(QDir::home().filePath(QStringLiteral(".velmora"))));
         m_velmora = std::make_unique<Velmora>();
-        UpdateInfo::instance()->init(m_velmora.get());
+        UpdateInfo::instance()->init(m_velmora->dataFolder());
         m_finished = std::make_unique<QSignalSpy>(m_velmora->findChild<QNetworkAccessManager *>(),
                                                   &QNetworkAccessManager::finished);
         QSignalSpy loginOk(m_velmora.get(), &Velmora::loginOk);
@@ -92,12 +86,12 @@ private slots:
     void cleanupTestCase()
     {
         Notifier::install(nullptr);
-        qInstallMessageHandler(nullptr);
+        CapturedLog::uninstall();
         const QByteArray encoded = QUrl::toPercentEncoding(password);
-        for (const QString &line : qAsConst(capturedLog)) {
+        for (const QString &line : qAsConst(CapturedLog::lines())) {
             QVERIFY2(!line.contains(password) && !line.contains(QString::fromLatin1(encoded)), qPrintable(line));
         }
-        QVERIFY(!capturedLog.isEmpty()); // the check above saw the log
+        QVERIFY(!CapturedLog::lines().isEmpty()); // the check above saw the log
     }
 
     void checkReply_data()
@@ -260,11 +254,11 @@ private slots:
         // downloads themselves: nothing else is in flight then.)
         ServiceRequests::setTransferTimeout(300);
         armFault(QStringLiteral("/api_teams_tasks"), QStringLiteral("stall"), QString(), 2, 2);
-        const int logged = capturedLog.size();
+        const int logged = CapturedLog::lines().size();
         m_velmora->requestTeamsAndTasks();
         m_velmora->requestTeamsAndTasks();
         const QRegularExpression failedDownload(QStringLiteral("^Request: .*/api_teams_tasks"));
-        QTRY_COMPARE_WITH_TIMEOUT(capturedLog.mid(logged).filter(failedDownload).size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(CapturedLog::lines().mid(logged).filter(failedDownload).size(), 2, 20000);
         ServiceRequests::setTransferTimeout(0);
         QCOMPARE(changed.count(), 3);
         QCOMPARE(changed.last().at(0).toString(), QString());
@@ -438,7 +432,7 @@ private slots:
 
     void untrustedCertificate()
     {
-        const int logged = capturedLog.size();
+        const int logged = CapturedLog::lines().size();
         qunsetenv("VELMORA_CA_FILE");
         Velmora untrusting;
         untrusting.setSkipSaveOnExit(true);
@@ -450,7 +444,7 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).toInt(), 3);
-        QVERIFY(std::any_of(capturedLog.cbegin() + logged, capturedLog.cend(),
+        QVERIFY(std::any_of(CapturedLog::lines().cbegin() + logged, CapturedLog::lines().cend(),
                             [](const QString &line) { return line.startsWith(QLatin1String("SSL errors")); }));
         QCOMPARE(loginOk.count(), 0);
         QVERIFY(!untrusting.session()->isOnline());
@@ -715,20 +709,20 @@ private slots:
         const QList<Task> tasks = session->tasks(QStringLiteral("17"));
         QSignalSpy errors(m_velmora.get(), &Velmora::error);
         ServiceRequests::setReplyLimit(100);
-        const int logged = capturedLog.size();
+        const int logged = CapturedLog::lines().size();
         runAndWait([&] { m_velmora->requestTeamsAndTasks(); });
         ServiceRequests::setReplyLimit(0);
         QCOMPARE(session->teams(), teams);
         QVERIFY(session->tasks(QStringLiteral("17")) == tasks);
         QCOMPARE(errors.count(), 1);
         QVERIFY(session->isOnline());
-        QCOMPARE(capturedLog.mid(logged).filter(QStringLiteral("larger than 100 bytes")).size(), 1);
+        QCOMPARE(CapturedLog::lines().mid(logged).filter(QStringLiteral("larger than 100 bytes")).size(), 1);
 
         const QString padded =
             QStringLiteral("{\"today_active\":\"90\",\"today_total\":\"125\"}") + QString(7000, QLatin1Char(' '));
         armFault(QStringLiteral("/api_get_active"), QStringLiteral("body"), padded);
         runAndWait([&] { m_velmora->requestActiveTime(QStringLiteral("101")); });
-        const QStringList lines = capturedLog.mid(logged).filter(QStringLiteral("time sync : "));
+        const QStringList lines = CapturedLog::lines().mid(logged).filter(QStringLiteral("time sync : "));
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().size() < 4200);
         QVERIFY2(lines.first().contains(QStringLiteral("(%1 bytes in all)").arg(padded.size())),
@@ -792,7 +786,7 @@ private slots:
                                     {QStringLiteral("title"), QStringLiteral("Без описания")},
                                     {QStringLiteral("last_comment"), QStringLiteral("2026-12-09 10:00:00")}}));
         // Every answer for 901 is logged once.
-        const auto asked = [] { return capturedLog.filter(QStringLiteral("TaskInfo for 901:")).size(); };
+        const auto asked = [] { return CapturedLog::lines().filter(QStringLiteral("TaskInfo for 901:")).size(); };
         const auto download = [this] {
             runAndWait([&] { m_velmora->requestTeamsAndTasks(); });
             // The description requests it started have been answered too.

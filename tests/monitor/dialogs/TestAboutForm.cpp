@@ -30,7 +30,7 @@ private slots:
         qputenv("VELMORA_SERVICE_URL", m_service->baseUrl().toUtf8());
         m_velmora = std::make_unique<Velmora>();
         m_velmora->setSkipSaveOnExit(true);
-        UpdateInfo::instance()->init(m_velmora.get());
+        UpdateInfo::instance()->init(m_velmora->dataFolder());
         m_form = std::make_unique<AboutForm>(m_velmora.get());
     }
 

@@ -1,23 +1,20 @@
-#include "capture/UserActivityWatcher.h"
+#include "support/CapturedLog.h"
+#include "client/UpdateHandOff.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/Clock.h"
 #include "common/ProgramFiles.h"
 #include "dialogs/ScrollText.h"
 #include "mainwindow/MainForm.h"
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 #include "notifications/NotificationManager.h"
 #include "support/NoticeRecorder.h"
 #include "platform/Platform.h"
-#include "platform/fake/FakeLastInput.h"
 #include "platform/fake/FakeProcessList.h"
-#include "platform/fake/FakeScreenGrabber.h"
 #include "support/TaskRecords.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -29,13 +26,6 @@
 namespace {
 
 const QString user = QStringLiteral("main@velmora.local");
-QStringList capturedLog;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedLog << message;
-}
-
 } // namespace
 
 // The controller's slots driven directly, with the clock helper; the
@@ -48,7 +38,7 @@ class TestMainForm : public QObject
 private slots:
     void initTestCase()
     {
-        qInstallMessageHandler(captureLog);
+        CapturedLog::install();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.1.0"));
         qputenv("VELMORA_SERVICE_URL", "https://127.0.0.1:9");
         Notifier::install(NotificationManager::instance());
@@ -58,7 +48,6 @@ private slots:
     {
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(12, 0, 0)));
         m_notices.clear();
-        m_failedScreenshots = 0;
         // Every test starts with no saved session.
         QVERIFY(Velmora::removeFolder(QDir::homePath() + QStringLiteral("/.velmora")));
         m_velmora = std::make_unique<Velmora>();
@@ -71,153 +60,18 @@ private slots:
         session->setTeams({{QStringLiteral("7"), QStringLiteral("Команда")}});
     }
 
+    // Process-wide fakes go back here, so that a failed test leaves none.
     void cleanup()
     {
         m_form.reset();
         m_velmora.reset();
+        Platform::setProcesses(nullptr);
+        if (m_updateInfoOpened)
+            UpdateInfo::instance()->setForceUpdate(false);
         Clock::reset();
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
-
-    void nineTicksThenStopAddNothing()
-    {
-        startRecording();
-        m_form->setHasActivity();
-        for (int i = 0; i < 9; ++i)
-            m_form->sendActivity();
-        m_form->clock();
-        m_form->stopTracking();
-        Velmora::Session *session = m_velmora->session();
-        QCOMPARE(session->todayWorktime(), QTime(0, 0));
-        QCOMPARE(session->shownWorkTime(), QTime(0, 0));
-        QCOMPARE(session->shownActiveTime(), QTime(0, 0));
-        QVERIFY(!session->active());
-        QVERIFY(!button("pbPlay")->isChecked());
-        QCOMPARE(activities(), QStringList());
-    }
-
-    void minutes_data()
-    {
-        QTest::addColumn<int>("activeTick"); // the tick with input, or -1
-        QTest::addColumn<QString>("sent");
-        QTest::addColumn<QTime>("active");
-        QTest::newRow("one tick with input makes an active minute") << 3 << "1" << QTime(0, 1);
-        QTest::newRow("a minute without input is work only") << -1 << "0" << QTime(0, 0);
-    }
-
-    void minutes()
-    {
-        QFETCH(int, activeTick);
-        QFETCH(QString, sent);
-        QFETCH(QTime, active);
-        startRecording();
-        for (int i = 0; i < 10; ++i) {
-            if (i == activeTick)
-                m_form->setHasActivity();
-            m_form->clock();
-            m_form->sendActivity();
-        }
-        Velmora::Session *session = m_velmora->session();
-        QCOMPARE(session->todayWorktime(), QTime(0, 1));
-        QCOMPARE(session->todayActivetime(), active);
-        QCOMPARE(session->shownActiveTime(), activeTick < 0 ? QTime(0, 0) : QTime(0, 0, 10));
-        QCOMPARE(activities(), QStringList{sent});
-        // Both minutes are on disk as the minute ends, not only after the next.
-        const QSettings stored(QDir::homePath() + QStringLiteral("/.velmora/") + user + QStringLiteral("/session.ini"),
-                               QSettings::IniFormat);
-        QCOMPARE(stored.value(QStringLiteral("todayWorktime")).toString(), QStringLiteral("00:01:00"));
-        QCOMPARE(stored.value(QStringLiteral("todayActivetime")).toString(), active.toString(Qt::TextDate));
-    }
-
-    // The watcher and the ticks together, over a last-input source set by
-    // hand: per tick, whether input happened before each of its polls. A
-    // poll happens only while the watcher's timer runs, as in the program.
-    void ticksFromTheWatcher_data()
-    {
-        QTest::addColumn<QList<QList<bool>>>("ticks"); // the first ones; the rest of the minute has no input
-        QTest::addColumn<QString>("sent");
-        const QList<bool> still{false, false, false};
-        QTest::newRow("one input in a tick makes it active")
-            << QList<QList<bool>>{still, {false, true, false}, still} << "1";
-        QTest::newRow("input while a tick is already active does not make the next one active")
-            << QList<QList<bool>>{{true, true, true, true}, still, still} << "1";
-        QTest::newRow("input right after a tick starts makes the new tick active")
-            << QList<QList<bool>>{{true, true}, {true}, still} << "2";
-        const QList<bool> busy{false, true, true};
-        QTest::newRow("input in every tick")
-            << QList<QList<bool>>{busy, busy, busy, busy, busy, busy, busy, busy, busy, busy} << "10";
-    }
-
-    void ticksFromTheWatcher()
-    {
-        QFETCH(QList<QList<bool>>, ticks);
-        QFETCH(QString, sent);
-        auto fake = std::make_unique<FakeLastInput>();
-        FakeLastInput *input = fake.get();
-        Platform::setLastInput(std::move(fake));
-        UserActivityWatcher *watcher = UserActivityWatcher::instance();
-        auto *polls = qobject_cast<QTimer *>(watcher->property("timer").value<QObject *>());
-        QVERIFY(watcher->start());
-        startRecording();
-        for (int tick = 0; tick < 10; ++tick) {
-            for (const bool inputBefore : ticks.value(tick)) {
-                if (inputBefore)
-                    *input->value += 100;
-                if (polls->isActive())
-                    watcher->emitWasActivity();
-            }
-            m_form->sendActivity();
-        }
-        polls->stop(); // the other tests drive the controller alone
-        QCOMPARE(activities(), QStringList{sent});
-    }
-
-    // The first completed minute takes a screenshot; a stop and a start
-    // within five minutes do not take another before they are over.
-    void screenshotRhythm()
-    {
-        startRecording();
-        completeMinute();
-        QCOMPARE(screenshots(), 1);
-        QVERIFY(timer("screenshotTimer")->isActive());
-        m_form->stopTracking();
-        button("pbPlay")->setChecked(true);
-        QVERIFY(timer("screenshotTimer")->isActive());
-        completeMinute();
-        QCOMPARE(screenshots(), 1);
-        m_form->screenshotTimeout();
-        completeMinute();
-        QCOMPARE(screenshots(), 2);
-    }
-
-    // Where the desktop answers a grab later (a Wayland session's portal),
-    // the picture is handed on when it comes; one that comes after the
-    // window went finds nobody and changes nothing.
-    void screenshotAnsweredLater()
-    {
-        auto grabber = std::make_unique<FakeScreenGrabber>();
-        FakeScreenGrabber *desktop = grabber.get();
-        desktop->deferred = true;
-        Platform::setScreenGrabber(std::move(grabber));
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-
-        startRecording();
-        completeMinute();
-        QCOMPARE(desktop->grabs, 1);
-        QCOMPARE(screenshots(), 0);
-        desktop->answer(picture);
-        QCOMPARE(screenshots(), 1);
-
-        m_form->screenshotTimeout();
-        completeMinute();
-        QCOMPARE(desktop->grabs, 2);
-        m_form.reset();
-        desktop->answer(picture);
-        QCOMPARE(screenshots(), 1);
-        Platform::setScreenGrabber(nullptr);
-    }
+    void cleanupTestCase() { CapturedLog::uninstall(); }
 
     void restartResumesRecording()
     {
@@ -225,36 +79,23 @@ private slots:
         session->setTeamID(QStringLiteral("7"));
         session->setTaskID(QStringLiteral("101"));
         session->setActive(true);
-        const int logged = capturedLog.size();
+        const int logged = CapturedLog::lines().size();
         m_form = std::make_unique<MainForm>(m_velmora.get());
         QVERIFY(timer("sendTimer")->isActive());
         QVERIFY(timer("clockTimer")->isActive());
         QVERIFY(button("pbPlay")->isChecked());
-        QVERIFY(capturedLog.mid(logged).contains(QStringLiteral("Monitor started")));
+        QVERIFY(CapturedLog::lines().mid(logged).contains(QStringLiteral("Monitor started")));
         QCOMPARE(taskLine()->text(), QStringLiteral("Отчёт"));
     }
 
-    void timersFromConstruction()
+    void stateAfterConstruction()
     {
         m_form = std::make_unique<MainForm>(m_velmora.get());
-        QVERIFY(timer("syncTimer")->isActive());
-        QCOMPARE(timer("syncTimer")->interval(), 1740000);
-        QVERIFY(timer("commentsTimer")->isActive() && timer("updateCheckTimer")->isActive() &&
-                timer("closeCheckTimer")->isActive());
         QVERIFY(!timer("sendTimer")->isActive());
         // No task yet: the play button cannot be pressed and the user is told.
         QVERIFY(!button("pbPlay")->isCheckable());
         QCOMPARE(taskLine()->text(), QStringLiteral("Выбрать задачу"));
         QCOMPARE(m_notices.notices().last().text, QStringLiteral("Выберите задачу для начала работы."));
-    }
-
-    void closedTaskStopsRecording()
-    {
-        startRecording();
-        emit m_velmora->session()->taskClosed(QStringLiteral("101"));
-        QVERIFY(!m_velmora->session()->active());
-        QVERIFY(!timer("sendTimer")->isActive());
-        QCOMPARE(m_notices.notices().last().text, QStringLiteral("Запись активности остановлена!"));
     }
 
     void deadlineButtonRefusal_data()
@@ -447,30 +288,6 @@ private slots:
         QCOMPARE(label("lbClock")->text(), QStringLiteral("02:30:00"));
     }
 
-    void activityMessage_data()
-    {
-        QTest::addColumn<QTime>("today");
-        QTest::addColumn<QTime>("task");
-        QTest::addColumn<QString>("times");
-        QTest::newRow("under an hour") << QTime(0, 25) << QTime(0, 5)
-                                       << "Активное время за сегодня 25мин. Активное время по задаче 5мин.";
-        QTest::newRow("hours and minutes")
-            << QTime(2, 5) << QTime(1, 0) << "Активное время за сегодня 2ч. 5мин. Активное время по задаче 1ч. 0мин.";
-    }
-
-    void activityMessage()
-    {
-        QFETCH(QTime, today);
-        QFETCH(QTime, task);
-        QFETCH(QString, times);
-        startRecording();
-        m_velmora->session()->setTodayActive(today);
-        m_velmora->session()->setTaskActiveTime(QStringLiteral("101"), task);
-        m_form->showActivityMessage();
-        QCOMPARE(m_notices.notices().last().text,
-                 QStringLiteral("Вы работаете по задаче \"Отчёт\" в команде \"Команда\". ") + times);
-    }
-
     void onlineStateNotices()
     {
         m_form = std::make_unique<MainForm>(m_velmora.get());
@@ -544,7 +361,8 @@ private slots:
     {
         m_form = std::make_unique<MainForm>(m_velmora.get());
         QSignalSpy exit(m_form.get(), &MainForm::exitRequested);
-        UpdateInfo::instance()->init(m_velmora.get());
+        UpdateInfo::instance()->init(m_velmora->dataFolder());
+        m_updateInfoOpened = true;
         auto processes = std::make_unique<FakeProcessList>();
         FakeProcessList *running = processes.get();
         Platform::setProcesses(std::move(processes));
@@ -569,8 +387,12 @@ private slots:
         QVERIFY(!m_form->isVisible()); // accepted
         QCOMPARE(exit.count(), 1);
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
-        Platform::setProcesses(nullptr);
-        UpdateInfo::instance()->setForceUpdate(false);
+
+        // The program's watch does the same every second.
+        UpdateHandOff handOff;
+        QSignalSpy handOffExit(&handOff, &UpdateHandOff::exitRequested);
+        handOff.start();
+        QVERIFY(handOffExit.wait(3000));
     }
 
     void trayClicksToggleTheStrip()
@@ -682,36 +504,8 @@ private:
         return QDir(activityFolder()).entryList({QStringLiteral("json*")}, QDir::Files);
     }
 
-    /// The "active" values of the activities waiting in the folder.
-    QStringList activities() const
-    {
-        QStringList values;
-        for (const QString &name : activityFiles()) {
-            QFile file(activityFolder() + QLatin1Char('/') + name);
-            file.open(QIODevice::ReadOnly);
-            const QJsonObject body = QJsonDocument::fromJson(file.readAll())[QStringLiteral("body")].toObject();
-            if (body.contains(QStringLiteral("active")))
-                values << body[QStringLiteral("active")].toString();
-        }
-        return values;
-    }
-
-    /// Screenshots handed to the client: those written, and those the
-    /// platform could not grab (the client says so in a notice).
-    /// Screenshots taken so far: files where the display gives a picture,
-    /// else the notice that it could not be encoded. The popups go after each
-    /// count, so that the next identical notice is not taken for a repeat.
-    int screenshots()
-    {
-        for (const auto &notice : m_notices.notices())
-            m_failedScreenshots += notice.text.startsWith(QStringLiteral("При отправке снимка экрана"));
-        m_notices.clear();
-        return m_failedScreenshots +
-               QDir(activityFolder()).entryList({QStringLiteral("screenshot*")}, QDir::Files).size();
-    }
-
     NoticeRecorder m_notices;
-    int m_failedScreenshots = 0;
+    bool m_updateInfoOpened = false;
     std::unique_ptr<Velmora> m_velmora;
     std::unique_ptr<MainForm> m_form;
 };

@@ -1,7 +1,5 @@
 #include "model/NotificationType.h"
-#include "model/Notifier.h"
 #include "model/Session.h"
-#include "support/RaisedNotices.h"
 #include "support/SessionFixture.h"
 #include "support/TaskRecords.h"
 
@@ -11,7 +9,13 @@
 
 namespace {
 
-using Notice = RaisedNotices::Notice;
+/// A change as the test compares it: the name or title, the type, the task.
+struct Notice
+{
+    QString text;
+    int type = 0;
+    QString taskId;
+};
 
 /// One team of a download: its id, its name and its tasks (the pseudo-task
 /// is appended, as the client does).
@@ -64,9 +68,6 @@ class TestChangeNotices : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Notifier::install(&m_recorder); }
-    void cleanupTestCase() { Notifier::install(nullptr); }
-
     void changes_data()
     {
         QTest::addColumn<bool>("filesExist");
@@ -131,31 +132,31 @@ private slots:
         QTest::newRow("a changed deadline is announced under the old title")
             << true << Download{team("1", "A", {task("5", "T5", noon)})}
             << Download{team("1", "A", {task("5", "T5 renamed", later)})}
-            << QList<Notice>{notice("T5", DeadlineChanged)} << QStringList() << 0 << none;
+            << QList<Notice>{notice("T5", DeadlineChanged, "5")} << QStringList() << 0 << none;
         QTest::newRow("the chosen task's deadline moves the overdue time")
             << true << Download{team("1", "A", {task("1", "T1", noon)})} << Download{team("1", "A", {task("1", "T1")})}
-            << QList<Notice>{notice("T1", DeadlineChanged)} << QStringList() << 1 << none;
+            << QList<Notice>{notice("T1", DeadlineChanged, "1")} << QStringList() << 1 << none;
         QTest::newRow("a deadline change in team 2192 raises nothing")
             << true << Download{team("2192", "S", {task("1", "T1", noon)})}
             << Download{team("2192", "S", {task("1", "T1", later)})} << QList<Notice>() << QStringList() << 0 << none;
         QTest::newRow("a deadline shared by two teams is announced once and copied")
             << true << Download{team("1", "A", {task("5", "T5", noon)}), team("2", "B", {task("5", "T5", noon)})}
             << Download{team("1", "A", {task("5", "T5", later)}), team("2", "B", {task("5", "T5", later)})}
-            << QList<Notice>{notice("T5", DeadlineChanged)} << QStringList() << 0
+            << QList<Notice>{notice("T5", DeadlineChanged, "5")} << QStringList() << 0
             << Download{team("2", "B", {task("5", "T5", later)})};
         QTest::newRow("a vanished task is closed")
             << true << Download{team("1", "A", {t5, task("6", "T6")})} << Download{team("1", "A", {task("6", "T6")})}
-            << QList<Notice>{notice("T5", TaskRemoved)} << QStringList{"5"} << 0 << none;
+            << QList<Notice>{notice("T5", TaskRemoved, "5")} << QStringList{"5"} << 0 << none;
         QTest::newRow("a vanished task leaves every team")
             << true << Download{team("1", "A", {t5}), team("2", "B", {t5, task("6", "T6")})} << Download{team("1", "A")}
-            << QList<Notice>{notice("T5", TaskRemoved), notice("B", TeamRemoved)} << QStringList{"5"} << 0
+            << QList<Notice>{notice("T5", TaskRemoved, "5"), notice("B", TeamRemoved)} << QStringList{"5"} << 0
             << Download{team("2", "B", {task("6", "T6")})};
         QTest::newRow("a task moved to a team listed earlier is not new, but closed by its old team")
             << true << Download{team("1", "A"), team("2", "B", {t5})} << Download{team("1", "A", {t5}), team("2", "B")}
-            << QList<Notice>{notice("T5", TaskRemoved)} << QStringList{"5"} << 0 << Download{team("1", "A")};
+            << QList<Notice>{notice("T5", TaskRemoved, "5")} << QStringList{"5"} << 0 << Download{team("1", "A")};
         QTest::newRow("a task moved to a team listed later is closed, then new")
             << true << Download{team("1", "A", {t5}), team("2", "B")} << Download{team("1", "A"), team("2", "B", {t5})}
-            << QList<Notice>{notice("T5", TaskRemoved), notice("T5", TaskAdded, "5")} << QStringList{"5"} << 0
+            << QList<Notice>{notice("T5", TaskRemoved, "5"), notice("T5", TaskAdded, "5")} << QStringList{"5"} << 0
             << Download{team("2", "B", {t5})};
     }
 
@@ -169,26 +170,25 @@ private slots:
         QFETCH(int, overdueChanges);
         QFETCH(Download, stored);
 
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(QStringLiteral("user@example.com"), QStringLiteral("secret"));
         session.setTeamID(QStringLiteral("1"));
         session.setTaskID(QStringLiteral("1"));
         apply(session, before);
         if (filesExist)
             session.save();
-        m_recorder.notices.clear();
-        QVERIFY(m_recorder.notices.isEmpty());
+        const QList<Notice> &found = record(session);
 
         QSignalSpy closedSpy(&session, &Session::taskClosed);
         QSignalSpy overdueSpy(&session, &Session::overdueTimeChanged);
         apply(session, after);
 
-        QCOMPARE(m_recorder.notices.size(), expected.size());
+        QCOMPARE(found.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
-            QCOMPARE(m_recorder.notices.at(i).text, expected.at(i).text);
-            QCOMPARE(m_recorder.notices.at(i).type, expected.at(i).type);
-            QCOMPARE(m_recorder.notices.at(i).taskId, expected.at(i).taskId);
+            QCOMPARE(found.at(i).text, expected.at(i).text);
+            QCOMPARE(found.at(i).type, expected.at(i).type);
+            QCOMPARE(found.at(i).taskId, expected.at(i).taskId);
         }
         QStringList closedIds;
         for (const QList<QVariant> &arguments : qAsConst(closedSpy))
@@ -203,11 +203,11 @@ private slots:
     // is therefore stored at once when the next one begins.
     void firstCompleteDownloadIsStored()
     {
-        m_recorder.notices.clear();
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(QStringLiteral("user@example.com"), QStringLiteral("secret"));
-        const QString tasksFile = owner.path(QStringLiteral("user@example.com/tasks.ini"));
+        const QList<Notice> &found = record(session);
+        const QString tasksFile = folder.path(QStringLiteral("user@example.com/tasks.ini"));
 
         apply(session, {team("1", "A", {task("5", "T5")}), team("2", "B")});
         QVERIFY(!QFile::exists(tasksFile));
@@ -215,9 +215,8 @@ private slots:
         session.setTasks(QStringLiteral("1"), {task("5", "T5", "", "1"), pseudoTask()});
         QVERIFY(QFile::exists(tasksFile));
         session.setTasks(QStringLiteral("2"), {task("6", "T6"), pseudoTask()});
-        QCOMPARE(m_recorder.notices.size(), 1);
-        QCOMPARE(m_recorder.notices.at(0).type, int(TaskAdded));
-        m_recorder.notices.clear();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).type, int(TaskAdded));
     }
 
     void messageText_data()
@@ -247,7 +246,18 @@ private slots:
     }
 
 private:
-    RaisedNotices m_recorder;
+    /// The changes \a session emits from now on, in order; the list lives
+    /// as long as the test object.
+    const QList<Notice> &record(Session &session)
+    {
+        m_found.clear();
+        connect(&session, &Session::changeFound, this, [this](const Change &change) {
+            m_found.append({change.title, int(change.type), change.taskId});
+        });
+        return m_found;
+    }
+
+    QList<Notice> m_found;
 };
 
 QTEST_GUILESS_MAIN(TestChangeNotices)

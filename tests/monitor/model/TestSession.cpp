@@ -1,6 +1,6 @@
 #include "common/Clock.h"
 #include "model/Session.h"
-#include "support/RaisedNotices.h"
+#include "support/Files.h"
 #include "support/SessionFixture.h"
 #include "support/TaskRecords.h"
 
@@ -21,17 +21,11 @@ QDateTime dayAt(int day, const QTime &time)
     return QDateTime(QDate(2026, 12, day), time);
 }
 
-QByteArray readFile(const QString &path)
+void copyFixture(const TemporaryDataFolder &folder, const QString &login)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void copyFixture(const TestSessionOwner &owner, const QString &login)
-{
-    QDir().mkpath(owner.path(login));
+    QDir().mkpath(folder.path(login));
     for (const char *name : {"tasks.ini", "taskInfo.ini"}) {
-        const QString target = owner.path(login + QLatin1Char('/') + QLatin1String(name));
+        const QString target = folder.path(login + QLatin1Char('/') + QLatin1String(name));
         QVERIFY(
             QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/fixture-user/") + QLatin1String(name), target));
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -71,9 +65,9 @@ private slots:
         QFETCH(QTime, taskActive);
         QFETCH(int, timeUpdates);
 
-        TestSessionOwner owner;
+        TemporaryDataFolder folder;
         {
-            Session first(&owner, nullptr);
+            Session first(folder.dataFolder(), nullptr);
             first.load(user, QStringLiteral("pa+ss word"));
             first.setTeamID(QStringLiteral("7"));
             first.setTaskID(QStringLiteral("101"));
@@ -88,7 +82,7 @@ private slots:
         }
 
         Clock::setNow(dayAt(10 + daysLater, QTime(9, 0, 0)));
-        Session restored(&owner, nullptr);
+        Session restored(folder.dataFolder(), nullptr);
         QSignalSpy timeUpdated(&restored, &Session::timeUpdated);
         restored.restoreLastLogin();
 
@@ -106,46 +100,45 @@ private slots:
         QCOMPARE(restored.shownActiveTime(), active);
         QCOMPARE(restored.todayActiveTime(QStringLiteral("101")), taskActive);
         QCOMPARE(timeUpdated.count(), timeUpdates);
-        QCOMPARE(owner.obsoleteFileRuns, 2);
     }
 
     // The stored keys and their forms, and the password file's permissions.
     void sessionFile()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
         session.setTaskID(QStringLiteral("101"));
         session.tickSecond();
         session.setTodayTotal(QTime(1, 2, 0));
         session.save();
 
-        const QString path = owner.path(user + QStringLiteral("/session.ini"));
-        const QByteArray text = readFile(path);
+        const QString path = folder.path(user + QStringLiteral("/session.ini"));
+        const QByteArray text = Files::read(path);
         for (const char *line : {"password=secret", "logged=false", "active=false", "teamID=", "taskID=101",
                                  "isOnline=true", "worktimeDate=Thu Dec 10 2026", "todayWorktime=01:02:00",
                                  "todayActivetime=00:00:00", "task2activeTimeMap=@Variant("}) {
             QVERIFY2(text.contains("\n" + QByteArray(line)), line);
         }
         QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
-        QCOMPARE(QSettings(owner.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
+        QCOMPARE(QSettings(folder.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
                  QVariant(user));
-        QVERIFY(QDir(owner.path(user + QStringLiteral("/activity"))).exists());
+        QVERIFY(QDir(folder.path(user + QStringLiteral("/activity"))).exists());
     }
 
     // Files written by hand or by other runs: Qt's text date, a time with
     // seconds, a time that does not read, a missing key.
     void storedTextForms()
     {
-        TestSessionOwner owner;
-        QDir().mkpath(owner.path(user));
-        QSettings stored(owner.path(user + QStringLiteral("/session.ini")), QSettings::IniFormat);
+        TemporaryDataFolder folder;
+        QDir().mkpath(folder.path(user));
+        QSettings stored(folder.path(user + QStringLiteral("/session.ini")), QSettings::IniFormat);
         stored.setValue("worktimeDate", Clock::today().toString(Qt::TextDate));
         stored.setValue("todayWorktime", "02:10:59");
         stored.setValue("todayActivetime", "not a time");
         stored.sync();
 
-        Session session(&owner, nullptr);
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QString());
         QCOMPARE(session.todayWorktime(), QTime(2, 10, 0));
         QCOMPARE(session.todayActivetime(), QTime(0, 0, 0));
@@ -154,21 +147,21 @@ private slots:
 
     void saveWithoutLogin()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
         session.save();
-        const QString path = owner.path(user + QStringLiteral("/session.ini"));
-        const QByteArray before = readFile(path);
+        const QString path = folder.path(user + QStringLiteral("/session.ini"));
+        const QByteArray before = Files::read(path);
 
         session.setLogin(QString());
         session.setTaskID(QStringLiteral("5"));
         session.save();
-        QCOMPARE(readFile(path), before);
-        QCOMPARE(QSettings(owner.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
+        QCOMPARE(Files::read(path), before);
+        QCOMPARE(QSettings(folder.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
                  QVariant(QString()));
 
-        Session fresh(&owner, nullptr);
+        Session fresh(folder.dataFolder(), nullptr);
         fresh.restoreLastLogin();
         QVERIFY(fresh.login().isEmpty());
     }
@@ -177,8 +170,8 @@ private slots:
     // rewritten only when they changed (a rewrite puts a new file in place).
     void saveWritesChangedFilesOnly()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
         session.setTasks(QStringLiteral("7"), {makeTask(QStringLiteral("1"), QStringLiteral("T")), pseudoTask()});
         session.setTeams({{QStringLiteral("7"), QStringLiteral("Team")}});
@@ -192,7 +185,7 @@ private slots:
                 struct stat info
                 {
                 };
-                ::stat(QFile::encodeName(owner.path(user + QLatin1Char('/') + name)).constData(), &info);
+                ::stat(QFile::encodeName(folder.path(user + QLatin1Char('/') + name)).constData(), &info);
                 result << info.st_ino;
             }
             return result;
@@ -206,26 +199,26 @@ private slots:
         // session.ini was rewritten (a freed inode may come back, so its
         // content tells); the unchanged caches kept their files.
         QCOMPARE(
-            QSettings(owner.path(user + QStringLiteral("/session.ini")), QSettings::IniFormat).value("todayWorktime"),
+            QSettings(folder.path(user + QStringLiteral("/session.ini")), QSettings::IniFormat).value("todayWorktime"),
             QVariant(QStringLiteral("00:01:00")));
         QList<ino_t> now = inodes();
         QCOMPARE(now.mid(1), saved.mid(1));
 
         session.setTasks(QStringLiteral("7"),
                          {makeTask(QStringLiteral("1"), QStringLiteral("T renamed")), pseudoTask()});
-        QFile::remove(owner.path(user + QStringLiteral("/teams.ini")));
+        QFile::remove(folder.path(user + QStringLiteral("/teams.ini")));
         session.save();
         now = inodes();
         QVERIFY(now.at(2) != saved.at(2));
         QCOMPARE(now.at(3), saved.at(3));
-        QCOMPARE(QSettings(owner.path(user + QStringLiteral("/teams.ini")), QSettings::IniFormat).value("7"),
+        QCOMPARE(QSettings(folder.path(user + QStringLiteral("/teams.ini")), QSettings::IniFormat).value("7"),
                  QVariant(QStringLiteral("Team")));
     }
 
     void midnightRollover()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
         Clock::setNow(dayAt(10, QTime(23, 59, 58)));
         session.tickSecond();
@@ -251,8 +244,8 @@ private slots:
 
     void minutes()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
         // A user new here starts today: the first save must not store an
         // undated day (it would be dropped as "another day" at the next start).
@@ -273,7 +266,7 @@ private slots:
         // A worked minute is on disk at once: a killed program loses none.
         session.addWorkMinute();
         QCOMPARE(
-            QSettings(owner.path(user + QStringLiteral("/session.ini")), QSettings::IniFormat).value("todayWorktime"),
+            QSettings(folder.path(user + QStringLiteral("/session.ini")), QSettings::IniFormat).value("todayWorktime"),
             QVariant(QStringLiteral("00:01:00")));
         session.showStoredWork();
         QCOMPARE(session.shownWorkTime(), QTime(0, 1, 0));
@@ -297,8 +290,8 @@ private slots:
         QFETCH(QTime, shown);
         QFETCH(int, timeUpdates);
 
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.setTodayActive(QTime(1, 29, 40));
         QSignalSpy timeUpdated(&session, &Session::timeUpdated);
         session.setTodayActive(synced);
@@ -309,8 +302,8 @@ private slots:
 
     void setTaskID()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         QSignalSpy changed(&session, &Session::taskChanged);
         session.setTaskID(QStringLiteral("101"));
         session.setTaskID(QStringLiteral("101"));
@@ -320,25 +313,28 @@ private slots:
         QCOMPARE(changed.at(1).at(0).toString(), QString());
     }
 
-    void taskInfoOfUnknownId()
+    // Looking up a description changes nothing that is stored.
+    void taskInfoOfUnknownIdStoresNothing()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
+        session.save();
+        const QString path = folder.path(user + QStringLiteral("/taskInfo.ini"));
+        const QByteArray before = Files::read(path);
         QVERIFY(session.taskInfo(QStringLiteral("55")) == TaskInfo());
         session.save();
-        QSettings stored(owner.path(user + QStringLiteral("/taskInfo.ini")), QSettings::IniFormat);
-        QVERIFY(stored.contains("55"));
-        QVERIFY(stored.value("55").value<TaskInfo>() == TaskInfo());
+        QCOMPARE(Files::read(path), before);
+        QVERIFY(!QSettings(path, QSettings::IniFormat).contains("55"));
     }
 
     // Files written by an earlier run of the program.
     void storedFixture()
     {
-        TestSessionOwner owner;
+        TemporaryDataFolder folder;
         const QString login = QStringLiteral("fixture@example.com");
-        copyFixture(owner, login);
-        Session session(&owner, nullptr);
+        copyFixture(folder, login);
+        Session session(folder.dataFolder(), nullptr);
         session.load(login, QStringLiteral("secret"));
 
         const Task first = makeTask(QStringLiteral("101"), QStringLiteral("Сверстать форму входа"),
@@ -382,10 +378,10 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, tasksKept);
         QFETCH(bool, taskInfoKept);
-        TestSessionOwner owner;
+        TemporaryDataFolder folder;
         const QString login = QStringLiteral("fixture@example.com");
-        copyFixture(owner, login);
-        const QString path = owner.path(login + QLatin1Char('/') + file);
+        copyFixture(folder, login);
+        const QString path = folder.path(login + QLatin1Char('/') + file);
         if (content.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
         } else {
@@ -393,16 +389,15 @@ private slots:
             QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
             damaged.write(content);
         }
-        RaisedNotices notices;
-
-        Session session(&owner, nullptr);
+        Session session(folder.dataFolder(), nullptr);
         session.load(login, QStringLiteral("secret"));
 
         const QString setAside = file + QStringLiteral(".damaged-10-12-2026-15-00-00");
-        QVERIFY(QFileInfo::exists(owner.path(login + QLatin1Char('/') + setAside)));
-        QCOMPARE(notices.texts(), QStringList{QStringLiteral("Файл %1 повреждён и отложен как %2, остальные данные "
-                                                             "загружены")
-                                                  .arg(file, setAside)});
+        QVERIFY(QFileInfo::exists(folder.path(login + QLatin1Char('/') + setAside)));
+        QCOMPARE(
+            session.takeFileNotices(),
+            QStringList{
+                QStringLiteral("Файл %1 повреждён и отложен как %2, остальные данные загружены").arg(file, setAside)});
         QCOMPARE(session.tasks(QStringLiteral("7")).size(), tasksKept ? 3 : 0);
         QCOMPARE(session.taskInfo(QStringLiteral("101")) == sampleTaskInfo(), taskInfoKept);
         QVERIFY(!session.logged());
@@ -411,31 +406,31 @@ private slots:
         session.setTeams({{QStringLiteral("7"), QStringLiteral("Разработка")}});
         session.save();
         QVERIFY(!QFileInfo(path).isDir());
-        Session again(&owner, nullptr);
+        Session again(folder.dataFolder(), nullptr);
         again.load(login, QString());
-        QCOMPARE(notices.texts().size(), 1);
+        QCOMPARE(again.takeFileNotices(), QStringList());
     }
 
     // A damaged config.ini only forgets who signed in last.
     void damagedConfigFile()
     {
-        TestSessionOwner owner;
-        QVERIFY(QDir().mkpath(owner.path(QStringLiteral("config.ini"))));
-        RaisedNotices notices;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        QVERIFY(QDir().mkpath(folder.path(QStringLiteral("config.ini"))));
+        Session session(folder.dataFolder(), nullptr);
         session.restoreLastLogin();
         QVERIFY(session.login().isEmpty());
-        QCOMPARE(notices.texts().size(), 1);
+        QCOMPARE(session.takeFileNotices().size(), 1);
+        QCOMPARE(session.takeFileNotices().size(), 0); // each told once
         session.setLogin(user);
         session.save();
-        QCOMPARE(QSettings(owner.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
+        QCOMPARE(QSettings(folder.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
                  QVariant(user));
     }
 
     void clear()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         session.load(user, QStringLiteral("secret"));
         session.setTeamID(QStringLiteral("7"));
         session.setTaskID(QStringLiteral("101"));
@@ -454,15 +449,15 @@ private slots:
         QVERIFY(session.teams().isEmpty() && session.allTasks().isEmpty());
 
         // Its files are closed: saving now touches only config.ini.
-        const QByteArray teams = readFile(owner.path(user + QStringLiteral("/teams.ini")));
+        const QByteArray teams = Files::read(folder.path(user + QStringLiteral("/teams.ini")));
         session.save();
-        QCOMPARE(readFile(owner.path(user + QStringLiteral("/teams.ini"))), teams);
+        QCOMPARE(Files::read(folder.path(user + QStringLiteral("/teams.ini"))), teams);
     }
 
     void lookups()
     {
-        TestSessionOwner owner;
-        Session session(&owner, nullptr);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
         const Task open = makeTask(QStringLiteral("1"), QStringLiteral("open"), "2026-12-10 14:00:00", "0");
         const Task blocked = makeTask(QStringLiteral("2"), QStringLiteral("blocked"), "", "1");
         const Task otherCopy = makeTask(QStringLiteral("1"), QStringLiteral("copy in team b"));

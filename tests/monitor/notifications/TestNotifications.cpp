@@ -56,7 +56,7 @@ private slots:
         connect(manager(), &NotificationManager::attentionChanged, &m_strip, &Strip::refreshAttention);
         m_velmora = std::make_unique<Velmora>();
         m_velmora->setSkipSaveOnExit(true);
-        UpdateInfo::instance()->init(m_velmora.get());
+        UpdateInfo::instance()->init(m_velmora->dataFolder());
     }
 
     void init()

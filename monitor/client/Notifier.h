@@ -2,10 +2,10 @@
 
 #include <QString>
 
-/// Where the model and the client send the notices they raise.
+/// Where the client sends the notices it raises.
 ///
-/// They sit below the windows that show notices, so they cannot call the
-/// notification manager themselves. The program installs the manager here at
+/// It sits below the windows that show notices, so it cannot call the
+/// notification manager itself. The program installs the manager here at
 /// start-up; tests install a recorder. With nothing installed a notice is
 /// only logged.
 class Notifier

@@ -1,4 +1,4 @@
-#include "model/Notifier.h"
+#include "client/Notifier.h"
 
 #include <QDebug>
 

@@ -1,0 +1,178 @@
+#include "recording/RecordingController.h"
+
+#include "capture/ScreenCapture.h"
+#include "capture/UserActivityWatcher.h"
+#include "client/Velmora.h"
+#include "model/NotificationType.h"
+#include "notifications/NotificationManager.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+/// "25мин" under an hour, else "2ч. 5мин".
+QString minutesText(const QTime &time)
+{
+    const QString minutes = QString::number(time.minute()) + QStringLiteral("мин");
+    return time.hour() > 0 ? QString::number(time.hour()) + QStringLiteral("ч. ") + minutes : minutes;
+}
+
+} // namespace
+
+RecordingController::RecordingController(Velmora *velmora, QObject *parent)
+    : QObject(parent)
+    , m_velmora(velmora)
+{
+    const struct
+    {
+        QTimer *timer;
+        const char *name;
+        int interval;
+        void (RecordingController::*slot)();
+    } timers[] = {{&m_sendTimer, "sendTimer", 6000, &RecordingController::tick},
+                  {&m_clockTimer, "clockTimer", 1000, &RecordingController::clock},
+                  {&m_activityMessageTimer, "activityMessageTimer", 1800000, &RecordingController::showActivityMessage},
+                  {&m_screenshotTimer, "screenshotTimer", 300000, &RecordingController::screenshotTimeout}};
+    for (const auto &entry : timers) {
+        entry.timer->setParent(this);
+        entry.timer->setObjectName(QLatin1String(entry.name));
+        entry.timer->setInterval(entry.interval);
+        connect(entry.timer, &QTimer::timeout, this, entry.slot);
+    }
+    connect(UserActivityWatcher::instance(), &UserActivityWatcher::wasActivity, this,
+            &RecordingController::setHasActivity);
+}
+
+RecordingController::~RecordingController()
+{
+    UserActivityWatcher::instance()->release(); // no hold outlives its tick
+}
+
+bool RecordingController::isRecording() const
+{
+    return m_velmora->session()->active();
+}
+
+void RecordingController::start()
+{
+    m_hasActivity = false;
+    m_tickCount = 0;
+    m_activeTicks = 0;
+    qDebug() << "Monitor started";
+    m_velmora->session()->setActive(true);
+    m_sendTimer.start();
+    m_clockTimer.start();
+    if (!m_screenshotTimer.isActive() && !m_screenshotDue)
+        m_screenshotTimer.start();
+    m_activityMessageTimer.start();
+    emit recordingChanged(true);
+}
+
+void RecordingController::stop()
+{
+    qDebug() << "Monitor stopped";
+    Velmora::Session *session = m_velmora->session();
+    session->setActive(false);
+    m_sendTimer.stop();
+    UserActivityWatcher::instance()->release();
+    m_clockTimer.stop();
+    m_screenshotTimer.stop();
+    m_activityMessageTimer.stop();
+    session->showStoredActive();
+    session->showStoredWork();
+    emit recordingChanged(false);
+}
+
+void RecordingController::setHasActivity()
+{
+    m_hasActivity = true;
+    // The tick is active: more input changes nothing until the next one, so
+    // the watcher need not look (a person at work would wake it ten times a
+    // second).
+    if (m_sendTimer.isActive())
+        UserActivityWatcher::instance()->hold();
+}
+
+void RecordingController::tick()
+{
+    ++m_tickCount;
+    if (m_hasActivity) {
+        ++m_activeTicks;
+        m_hasActivity = false;
+    }
+    // A new tick: only input from now on makes it active.
+    UserActivityWatcher::instance()->release();
+    if (m_tickCount != 10)
+        return;
+    Velmora::Session *session = m_velmora->session();
+    // The active minute first, so that the work minute's save stores both.
+    if (m_activeTicks > 0)
+        session->addActiveMinute();
+    else
+        session->showStoredActive();
+    session->addWorkMinute();
+    const int activeTicks = m_activeTicks;
+    m_velmora->sendActivity(activeTicks);
+    m_tickCount = 0;
+    m_activeTicks = 0;
+    takeScreenshot();
+    emit minuteCompleted(activeTicks);
+}
+
+void RecordingController::takeScreenshot()
+{
+    if (!m_screenshotDue)
+        return;
+    m_screenshotDue = false;
+    m_screenshotTimer.start();
+    // In a Wayland session the desktop answers later; a picture that comes
+    // after the recorder went (the program ending) has nobody to take it.
+    grabDesktop([recorder = QPointer<RecordingController>(this)](const QImage &image) {
+        if (recorder)
+            recorder->m_velmora->sendScreenshot(image);
+    });
+}
+
+void RecordingController::screenshotTimeout()
+{
+    m_screenshotDue = true;
+    m_screenshotTimer.stop();
+}
+
+void RecordingController::clock()
+{
+    m_velmora->session()->tickSecond();
+    emit secondPassed();
+}
+
+void RecordingController::showActivityMessage()
+{
+    Velmora::Session *session = m_velmora->session();
+    const Task task = session->findTask(session->teamID(), session->taskID());
+    const QString quote = QStringLiteral("\"");
+    NotificationManager::instance()->addNotification(
+        QStringLiteral("Вы работаете по задаче ") + quote + task.title + quote + QStringLiteral(" в команде ") + quote +
+            session->teamName(session->teamID()).second + quote + QStringLiteral(". ") +
+            QStringLiteral("Активное время за сегодня ") + minutesText(session->todayActivetime()) +
+            QStringLiteral(". Активное время по задаче ") + minutesText(session->todayActiveTime(session->taskID())) +
+            QStringLiteral("."),
+        Message, QString());
+}
+
+void RecordingController::closeTask(const QString &taskId)
+{
+    Velmora::Session *session = m_velmora->session();
+    if (taskId != session->taskID())
+        return;
+    const bool wasRecording = session->active();
+    // The strip follows the cleared choice, and its play button stops the
+    // recording; without a strip it is stopped here.
+    session->setTaskID(QString());
+    if (wasRecording) {
+        if (session->active())
+            stop();
+        NotificationManager::instance()->addNotification(QStringLiteral("Запись активности остановлена!"), Message,
+                                                         QString());
+    }
+}
