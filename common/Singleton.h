@@ -10,7 +10,7 @@
 /// once, so that the next instance() makes a new one: the seam for tests.
 ///
 /// A class with a private constructor names Singleton<itself> its friend.
-template <typename T>
+template<typename T>
 class Singleton
 {
 public:

@@ -2,8 +2,6 @@
 
 #include "client/UpdateHandOff.h"
 #include "client/Velmora.h"
-#include "common/AppIdentity.h"
-#include "common/Clock.h"
 #include "common/ProgramFiles.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/AbstractVelmoraForm.h"
@@ -12,7 +10,8 @@
 #include "dialogs/ScrollText.h"
 #include "dialogs/TaskForm.h"
 #include "dialogs/TaskListForm.h"
-#include "mainwindow/AutoRun.h"
+#include "mainwindow/StripLook.h"
+#include "mainwindow/StripMenu.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
 #include "recording/RecordingController.h"
@@ -20,12 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QDebug>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -33,60 +30,7 @@
 
 #include <algorithm>
 
-namespace {
-
-/// The style sheet of a button with a normal, a hover and a pressed picture.
-QString buttonStyle(const QString &normal, const QString &hover, const QString &pressed)
-{
-    return QStringLiteral("QPushButton{background-image: url(") + normal +
-           QStringLiteral(");}QPushButton:hover:!pressed{background-image: url(") + hover +
-           QStringLiteral(");}QPushButton:pressed{background-image: url(") + pressed + QStringLiteral(");}");
-}
-
-/// Sets \a style on \a widget unless it has it already: a new style sheet
-/// re-polishes and repaints the widget, and the play and notice buttons are
-/// refreshed after every download.
-void restyle(QWidget *widget, const QString &style)
-{
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
-}
-
-QString imageStyle(const QString &stem)
-{
-    return buttonStyle(QStringLiteral(":/images/") + stem + QStringLiteral(".png"),
-                       QStringLiteral(":/images/") + stem + QStringLiteral("_hovered.png"),
-                       QStringLiteral(":/images/") + stem + QStringLiteral("_hovered_clicked.png"));
-}
-
-int minuteOfDay(const QTime &time)
-{
-    return time.hour() * 60 + time.minute();
-}
-
-/// "hh:mm:ss", digit by digit: the clock asks for it every second.
-QString clockText(const QTime &time)
-{
-    if (!time.isValid())
-        return QString();
-    QString text;
-    text.reserve(8);
-    for (const int part : {time.hour(), time.minute(), time.second()}) {
-        if (!text.isEmpty())
-            text += QLatin1Char(':');
-        text += QLatin1Char(char('0' + part / 10));
-        text += QLatin1Char(char('0' + part % 10));
-    }
-    return text;
-}
-
-// The tool tips' line on the records the service has not yet confirmed.
-QString queuedText(int count)
-{
-    return QStringLiteral("Ожидают отправки: ") + QString::number(count);
-}
-
-} // namespace
+using namespace StripLook;
 
 MainForm::MainForm(Velmora *velmora, QWidget *parent)
     : QDialog(parent)
@@ -182,97 +126,19 @@ void MainForm::setUpForm()
     for (QWidget *watched : {static_cast<QWidget *>(m_lbTask), static_cast<QWidget *>(m_ui->lbComment),
                              static_cast<QWidget *>(m_ui->lbActivity), static_cast<QWidget *>(m_ui->lbClock)})
         watched->installEventFilter(this);
-    m_ui->pbTimeExtend->setStyleSheet(
-        buttonStyle(QStringLiteral(":/icons/res/icons/pbTimeExtend_NoActive_normal.png"),
-                    QStringLiteral(":/icons/res/icons/pbTimeExtend_NoActive_Hovered.png"),
-                    QStringLiteral(":/icons/res/icons/pbTimeExtend_NoActive_Pressed.png")));
+    m_ui->pbTimeExtend->setStyleSheet(timeExtendButton());
 }
 
 void MainForm::createTrayIcon()
 {
-    // The strip's hide controls still hide it: starting the program again
-    // brings it back.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qDebug() << "This desktop has no notification area: a hidden strip comes back when the program is started "
-                    "again";
-    m_trayIcon = new QSystemTrayIcon(this);
-    createMenu();
+    auto *menu = new StripMenu(m_ui->pbMenu,
+                               {m_ui->actionStartStop, m_ui->actionToggleVisible, m_ui->actionChangeAccount,
+                                m_ui->actionAutostart, nullptr, m_ui->actionAbout, nullptr, m_ui->actionExit},
+                               m_ui->actionAutostart, this);
+    m_trayIcon = menu->trayIcon();
     updateTrayIcon();
     m_trayIcon->setVisible(true);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainForm::trayActivated);
-}
-
-void MainForm::createMenu()
-{
-    m_menu = new QMenu(m_ui->pbMenu);
-    m_menu->addAction(m_ui->actionStartStop);
-    m_menu->addAction(m_ui->actionToggleVisible);
-    m_menu->addAction(m_ui->actionChangeAccount);
-    m_menu->addAction(m_ui->actionAutostart);
-    m_menu->addSeparator();
-    m_menu->addAction(m_ui->actionAbout);
-    m_menu->addSeparator();
-    m_menu->addAction(m_ui->actionExit);
-    // Building the menu writes nothing: the action takes the entry's state
-    // first and is bound to it afterwards. It is bound whether the entry is
-    // on or off, so that the user can also switch autostart on.
-    m_ui->actionAutostart->setCheckable(true);
-    auto *autoRun = new AutoRun(this);
-    m_ui->actionAutostart->setChecked(autoRun->isEnabled());
-    connect(m_ui->actionAutostart, &QAction::toggled, autoRun, &AutoRun::enable);
-    m_ui->pbMenu->setMenu(m_menu);
-    m_trayIcon->setContextMenu(m_menu);
-    // The open menu takes the pointer, so the button never sees it leave:
-    // it goes back to rest unless the pointer is still on it.
-    connect(m_menu, &QMenu::aboutToHide, this, [this] {
-        QPushButton *button = m_ui->pbMenu;
-        if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
-            button->setAttribute(Qt::WA_UnderMouse, false);
-            button->update();
-        }
-    });
-}
-
-// Recording ------------------------------------------------------------------
-
-void MainForm::setHasActivity()
-{
-    m_recording->setHasActivity();
-}
-
-void MainForm::sendActivity()
-{
-    m_recording->tick();
-}
-
-void MainForm::screenshotTimeout()
-{
-    m_recording->screenshotTimeout();
-}
-
-void MainForm::clock()
-{
-    m_recording->clock();
-}
-
-void MainForm::showActivityMessage()
-{
-    m_recording->showActivityMessage();
-}
-
-void MainForm::closeTask(const QString &task_id)
-{
-    m_recording->closeTask(task_id);
-}
-
-void MainForm::startTracking()
-{
-    m_recording->start();
-}
-
-void MainForm::stopTracking()
-{
-    m_recording->stop();
 }
 
 void MainForm::showRecording(bool recording)
@@ -282,12 +148,6 @@ void MainForm::showRecording(bool recording)
     updatePlayButton();
     const QSignalBlocker blocker(m_ui->pbPlay);
     m_ui->pbPlay->setChecked(recording);
-}
-
-void MainForm::showSecondPassed()
-{
-    if (!m_overdue.isCurrent(*m_velmora->session()))
-        updateOverdueTime();
 }
 
 void MainForm::on_pbPlay_toggled(bool checked)
@@ -338,12 +198,6 @@ void MainForm::onTaskChange()
     updateTrayToolTip();
 }
 
-void MainForm::onTaskUpdated(const QString &teamId)
-{
-    if (teamId == m_velmora->session()->teamID())
-        onTaskChange();
-}
-
 void MainForm::updateForNewLogin()
 {
     onTaskChange();
@@ -360,21 +214,6 @@ void MainForm::updateOnlineState(const QString &message)
     NotificationManager::instance()->addNotification(
         message + (online ? QStringLiteral("Переход в онлайн-режим.") : QStringLiteral("Переход в оффлайн-режим.")),
         Message, QString());
-}
-
-void MainForm::updateComments()
-{
-    m_velmora->requestTeamsAndTasks();
-}
-
-void MainForm::checkUpdate()
-{
-    m_velmora->requestVersion();
-}
-
-void MainForm::syncTime()
-{
-    m_velmora->requestActiveTime(m_velmora->session()->taskID());
 }
 
 void MainForm::checkNeedCloseToUpdate()
@@ -401,38 +240,19 @@ void MainForm::on_pbTimeExtend_clicked()
 
 void MainForm::onRequestDeadlineAccepted()
 {
-    const auto *calendar = qobject_cast<CalendarForm *>(sender());
-    if (!calendar)
-        return;
-    const QTime time = calendar->selectedTime();
-    const QString reason = calendar->getReason();
-    m_velmora->requestDeadlineChange(calendar->selectedDate(), reason, time);
+    if (const auto *calendar = qobject_cast<CalendarForm *>(sender()))
+        m_velmora->requestDeadlineChange(calendar->selectedDate(), calendar->getReason(), calendar->selectedTime());
 }
-
-// Presentation ---------------------------------------------------------------
 
 void MainForm::updatePlayButton()
 {
-    Velmora::Session *session = m_velmora->session();
-    if (session->taskID().isEmpty()) {
-        restyle(m_ui->pbPlay, QStringLiteral("background-image: url(:/images/pbPlay_Disabled.png);"));
-        return;
-    }
-    const QString state = session->active() ? QStringLiteral("pbPause") : QStringLiteral("pbPlay");
-    const QString network = session->isOnline() ? QStringLiteral("_Online") : QStringLiteral("_Offline");
-    restyle(m_ui->pbPlay, imageStyle(state + network));
+    const Velmora::Session *session = m_velmora->session();
+    restyle(m_ui->pbPlay, playButton(!session->taskID().isEmpty(), session->active(), session->isOnline()));
 }
 
 void MainForm::updateTrayIcon()
 {
-    const bool notices = NotificationManager::instance()->hasNotifications();
-    const bool recording = m_velmora->session()->active();
-    QString icon;
-    if (notices)
-        icon = recording ? QStringLiteral(":/icons/trayActive_attention.png")
-                         : QStringLiteral(":/icons/trayNotactive_attention.png");
-    else
-        icon = recording ? QStringLiteral(":/icons/trayActive.png") : QStringLiteral(":/icons/trayNotActive.png");
+    const QString icon = trayIcon(NotificationManager::instance()->hasNotifications(), m_velmora->session()->active());
     updateTrayToolTip();
     if (m_trayIcon->property("iconPath").toString() == icon)
         return;
@@ -442,24 +262,13 @@ void MainForm::updateTrayIcon()
 
 void MainForm::updateTrayToolTip()
 {
-    // What a glance at the tray should tell; the day's time in minutes, so
-    // that the tip changes once a minute and not with every second.
     if (!m_trayIcon)
         return;
-    Velmora::Session *session = m_velmora->session();
-    QStringList lines{AppIdentity::monitorName()};
-    if (session->active())
-        lines << QStringLiteral("Идёт запись: ") + m_lbTask->text();
-    else
-        lines << QStringLiteral("Запись остановлена");
-    if (!session->isOnline())
-        lines << QStringLiteral("Оффлайн-режим: активность отправится позже");
-    if (const int queued = m_velmora->queuedRecords())
-        lines << queuedText(queued);
+    const Velmora::Session *session = m_velmora->session();
     const QTime work = session->shownWorkTime();
     m_tipMinute = minuteOfDay(work);
-    lines << QStringLiteral("Сегодня: ") + work.toString(QStringLiteral("hh:mm"));
-    const QString toolTip = lines.join(QLatin1Char('\n'));
+    const QString toolTip =
+        trayToolTip(session->active(), m_lbTask->text(), session->isOnline(), m_velmora->queuedRecords(), work);
     if (m_trayIcon->toolTip() != toolTip)
         m_trayIcon->setToolTip(toolTip);
 }
@@ -474,20 +283,7 @@ void MainForm::updateQueuedRecords()
 
 void MainForm::updateNoticeButton()
 {
-    if (NotificationManager::instance()->hasNotifications())
-        restyle(m_ui->pbNotice, buttonStyle(QStringLiteral(":/images/pbAttention_Active_normal.png"),
-                                            QStringLiteral(":/images/pbAttention_Active_Hovered.png"),
-                                            QStringLiteral(":/images/pbAttention_Active_clicked.png")));
-    else
-        restyle(m_ui->pbNotice, buttonStyle(QStringLiteral(":/images/pbAttention_NoActive_normal.png"),
-                                            QStringLiteral(":/images/pbAttention_NoActive_Hoveredl.png"),
-                                            QStringLiteral(":/images/pbAttention_NoActive_clicked.png")));
-}
-
-void MainForm::refreshAttention()
-{
-    updateTrayIcon();
-    updateNoticeButton();
+    restyle(m_ui->pbNotice, noticeButton(NotificationManager::instance()->hasNotifications()));
 }
 
 void MainForm::updateTimerLbl()
@@ -508,36 +304,9 @@ void MainForm::toggleTimeMode()
     updateTimerLbl();
 }
 
-QString MainForm::overdueText(const QDateTime &deadline, const QDateTime &now)
-{
-    return OverdueTime::text(deadline, now);
-}
-
 void MainForm::updateOverdueTime()
 {
-    // A task without a deadline is never overdue (an invalid deadline would
-    // otherwise read as due this very second).
-    Velmora::Session *session = m_velmora->session();
-    const QDateTime deadline = session->currentDeadline();
-    const QDateTime now = Clock::now();
-    m_overdue.setShown(session->taskID(), deadline);
-    if (session->taskID() == pseudoTaskId() || session->taskID().isEmpty() || !deadline.isValid() ||
-        deadline.secsTo(now) < 0) {
-        m_ui->lbOverdue->hide();
-        m_ui->lbOverdueTime->hide();
-        return;
-    }
-    m_ui->lbOverdue->show();
-    m_ui->lbOverdueTime->show();
-    m_ui->lbOverdueTime->setText(overdueText(deadline, now));
-    const QString toolTip = deadlineText(deadline);
-    m_ui->lbOverdueTime->setToolTip(toolTip);
-    m_ui->lbOverdue->setToolTip(toolTip);
-}
-
-void MainForm::on_actionExit_triggered()
-{
-    exitProgram();
+    m_overdue.show(*m_velmora->session(), m_ui->lbOverdue, m_ui->lbOverdueTime);
 }
 
 void MainForm::exitProgram()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "client/Velmora.h"
 #include "mainwindow/OverdueTime.h"
 #include "model/Task.h"
+#include "recording/RecordingController.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -12,12 +14,9 @@
 #include <memory>
 
 class AboutForm;
-class QMenu;
-class RecordingController;
 class ScrollText;
 class TaskForm;
 class TaskListForm;
-class Velmora;
 
 namespace Ui {
 class MainForm;
@@ -44,7 +43,11 @@ public:
     void updateQueuedRecords();
     void updateNoticeButton();
     /// The tray icon and the notice button follow whether notices wait.
-    void refreshAttention();
+    void refreshAttention()
+    {
+        updateTrayIcon();
+        updateNoticeButton();
+    }
     /// Ends the program the way the menu's exit does (a logout or a signal
     /// asks for it).
     void exitProgram();
@@ -54,7 +57,10 @@ public:
     /// Switches the clock between the day's work time and active time.
     void toggleTimeMode();
     /// The text of the overdue label (OverdueTime::text()).
-    static QString overdueText(const QDateTime &deadline, const QDateTime &now);
+    static QString overdueText(const QDateTime &deadline, const QDateTime &now)
+    {
+        return OverdueTime::text(deadline, now);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -68,28 +74,33 @@ signals:
 public slots:
     // The recorder's and the request schedule's jobs, as the window offers
     // them.
-    void setHasActivity();
-    void sendActivity();
-    void clock();
-    void startTracking();
-    void stopTracking();
-    void screenshotTimeout();
-    void showActivityMessage();
+    void setHasActivity() { m_recording->setHasActivity(); }
+    void sendActivity() { m_recording->tick(); }
+    void clock() { m_recording->clock(); }
+    void startTracking() { m_recording->start(); }
+    void stopTracking() { m_recording->stop(); }
+    void screenshotTimeout() { m_recording->screenshotTimeout(); }
+    void showActivityMessage() { m_recording->showActivityMessage(); }
     void checkNeedCloseToUpdate();
-    void updateComments();
-    void checkUpdate();
-    void syncTime();
+    void updateComments() { m_velmora->requestTeamsAndTasks(); }
+    void checkUpdate() { m_velmora->requestVersion(); }
+    void syncTime() { m_velmora->requestActiveTime(m_velmora->session()->taskID()); }
     void updateTimerLbl();
     void updateOverdueTime();
 
 private slots:
     void showRecording(bool recording);
-    void showSecondPassed();
+    /// The overdue time changes with the minute, not the second.
+    void showSecondPassed()
+    {
+        if (!m_overdue.isCurrent(*m_velmora->session()))
+            updateOverdueTime();
+    }
     void updateOnlineState(const QString &message);
     void onTaskChange();
     void updateForNewLogin();
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
-    void on_actionExit_triggered();
+    void on_actionExit_triggered() { exitProgram(); }
     void on_actionToggleVisible_triggered();
     void on_pbMinimize_clicked();
     void on_actionStartStop_triggered();
@@ -100,10 +111,14 @@ private slots:
     void on_actionChangeAccount_triggered();
     void on_actionAbout_triggered();
     void onTaskFormAccepted();
-    void closeTask(const QString &task_id);
+    void closeTask(const QString &task_id) { m_recording->closeTask(task_id); }
     void hideAllHandler();
     void showAllHandler();
-    void onTaskUpdated(const QString &teamId);
+    void onTaskUpdated(const QString &teamId)
+    {
+        if (teamId == m_velmora->session()->teamID())
+            onTaskChange();
+    }
     void onRequestDeadlineAccepted();
 
 protected:
@@ -115,13 +130,11 @@ protected:
 private:
     void setUpForm();
     void createTrayIcon();
-    void createMenu();
     /// Opens the team's task list, or hides it when open ("Задачи").
     void toggleTaskList();
 
     std::unique_ptr<Ui::MainForm> m_ui;
     QImage m_background;
-    QMenu *m_menu = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     std::unique_ptr<AboutForm> m_aboutForm;
     std::unique_ptr<TaskListForm> m_taskListForm;

@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "model/Session.h"
 
+#include <QLabel>
+
 QString OverdueTime::text(const QDateTime &deadline, const QDateTime &now)
 {
     qint64 days = deadline.date().daysTo(now.date());
@@ -23,12 +25,26 @@ QString OverdueTime::text(const QDateTime &deadline, const QDateTime &now)
     return text;
 }
 
-void OverdueTime::setShown(const QString &taskId, const QDateTime &deadline)
+void OverdueTime::show(const Session &session, QLabel *caption, QLabel *time)
 {
-    m_taskId = taskId;
+    const QDateTime deadline = session.currentDeadline();
+    const QDateTime now = Clock::now();
+    m_taskId = session.taskID();
     m_deadline = deadline;
     m_deadlineMsecs = deadline.isValid() ? deadline.toMSecsSinceEpoch() : 0;
     m_minute = minuteSince(m_deadlineMsecs);
+    // An invalid deadline would otherwise read as due this very second.
+    if (m_taskId == pseudoTaskId() || m_taskId.isEmpty() || !deadline.isValid() || deadline.secsTo(now) < 0) {
+        caption->hide();
+        time->hide();
+        return;
+    }
+    caption->show();
+    time->show();
+    time->setText(text(deadline, now));
+    const QString toolTip = deadlineText(deadline);
+    time->setToolTip(toolTip);
+    caption->setToolTip(toolTip);
 }
 
 bool OverdueTime::isCurrent(const Session &session) const

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QString>
 
+class QLabel;
 class Session;
 
-/// The strip's overdue time: its text, and whether the text shown is still
-/// the one for the chosen task's deadline and the current minute.
+/// The strip's overdue time: the labels that show it, their text, and
+/// whether the text shown is still the one for the chosen task's deadline
+/// and the current minute.
 ///
 /// Working the text out takes local-time conversions, each a look at the
 /// time zone; once a second only the task, its deadline and the minute are
@@ -18,9 +20,10 @@ public:
     /// "1д. 2ч. 5 мин."; empty under a minute.
     static QString text(const QDateTime &deadline, const QDateTime &now);
 
-    /// Remembers that the strip now shows the overdue time of \a taskId with
-    /// \a deadline (invalid: none).
-    void setShown(const QString &taskId, const QDateTime &deadline);
+    /// Shows the overdue time of \a session's task in \a caption and \a time,
+    /// or hides them when the task is not overdue (a task without a deadline
+    /// never is), and remembers what it showed.
+    void show(const Session &session, QLabel *caption, QLabel *time);
     /// Whether what was shown is still right for \a session's task now.
     bool isCurrent(const Session &session) const;
 

@@ -37,8 +37,7 @@ void DayClock::resetDay()
     m_taskTimes.clear();
 }
 
-void DayClock::restore(const QDate &date, const QTime &work, const QTime &active,
-                       const QMap<QString, QTime> &taskTimes)
+void DayClock::restore(const QDate &date, const QTime &work, const QTime &active, const QMap<QString, QTime> &taskTimes)
 {
     m_date = date;
     if (work.isValid())

@@ -33,8 +33,8 @@ void TaskCache::load(const QString &userFolder, QStringList *notices)
     m_folder = userFolder;
     const auto open = [&](const QString &fileName) {
         QString setAsideAs;
-        auto file = SettingsFile::open(userFolder + QLatin1Char('/') + fileName, CacheFiles::recordType(fileName),
-                                       &setAsideAs);
+        auto file =
+            SettingsFile::open(userFolder + QLatin1Char('/') + fileName, CacheFiles::recordType(fileName), &setAsideAs);
         if (!setAsideAs.isEmpty())
             notices->append(SettingsFile::setAsideNotice(fileName, setAsideAs));
         return file;

@@ -51,7 +51,8 @@ private slots:
         m_velmora->setSkipSaveOnExit(true);
         Velmora::Session *session = m_velmora->session();
         session->load(user, QStringLiteral("pw"));
-        session->setTasks(QStringLiteral("7"), {makeTask(QStringLiteral("101"), QStringLiteral("Отчёт")), pseudoTask()});
+        session->setTasks(QStringLiteral("7"),
+                          {makeTask(QStringLiteral("101"), QStringLiteral("Отчёт")), pseudoTask()});
         session->setTeams({{QStringLiteral("7"), QStringLiteral("Команда")}});
         m_velmora->setTeamAndTask(QStringLiteral("7"), QStringLiteral("101"));
         m_recorder = std::make_unique<RecordingController>(m_velmora.get());
