@@ -4,6 +4,7 @@
 #include "UpdaterStore.h"
 #include "ui_DownloadWindow.h"
 
+#include "common/MessageBox.h"
 #include "common/ProgramFiles.h"
 #include "common/TlsTrust.h"
 #include "common/UpdateSettings.h"
@@ -11,8 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QScreen>
@@ -22,28 +21,6 @@ namespace {
 constexpr int TransferTimeout = 60000;
 /// How much of a reply may wait in memory before it is written out.
 constexpr qint64 ReadBuffer = 1 << 20;
-
-/// Runs a message box whose buttons speak Russian, as the rest of the
-/// window does; the answer.
-int ask(QMessageBox::Icon icon, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
-        QWidget *parent)
-{
-    QMessageBox box(icon, title, text, buttons, parent);
-    const struct
-    {
-        QMessageBox::StandardButton button;
-        const char *text;
-    } names[] = {{QMessageBox::Yes, "Да"},
-                 {QMessageBox::No, "Нет"},
-                 {QMessageBox::Ok, "ОК"},
-                 {QMessageBox::Retry, "Повторить"},
-                 {QMessageBox::Cancel, "Отмена"}};
-    for (const auto &name : names) {
-        if (QAbstractButton *button = box.button(name.button))
-            button->setText(QString::fromUtf8(name.text));
-    }
-    return box.exec();
-}
 
 } // namespace
 
@@ -102,15 +79,16 @@ void DownloadWindow::begin()
 {
     const QVariantList updateList = UpdaterStore::instance().updateList();
     if (updateList.size() <= 1) {
-        ask(QMessageBox::Information, QStringLiteral("Нет информации для обновления"),
-            QStringLiteral("Нет информации для обновления"), QMessageBox::Ok, this);
+        MessageBox::ask(QMessageBox::Information, QStringLiteral("Нет информации для обновления"),
+                        QStringLiteral("Нет информации для обновления"), QMessageBox::Ok, this);
         done(0);
         return;
     }
     const UpdateFiles files(updateList);
     if (!files.error().isEmpty()) {
         qWarning().noquote() << "Update refused: " + files.error();
-        ask(QMessageBox::Warning, QStringLiteral("Обновление невозможно"), files.error(), QMessageBox::Ok, this);
+        MessageBox::ask(QMessageBox::Warning, QStringLiteral("Обновление невозможно"), files.error(), QMessageBox::Ok,
+                        this);
         done(0);
         return;
     }
@@ -235,10 +213,10 @@ void DownloadWindow::downloadFailed(const QString &name, const QString &reason)
     qWarning().noquote() << "Download failed: " + name + ": " + reason;
     m_ui->lbStatus->setText(QStringLiteral("Ошибка загрузки ") + shownName(name));
     m_ui->lbStatus->setToolTip(name);
-    if (ask(QMessageBox::Warning, QStringLiteral("Ошибка загрузки"),
-            QStringLiteral("Не удалось загрузить ") + name + QStringLiteral(": ") + reason +
-                QStringLiteral(".\nПовторить загрузку?"),
-            QMessageBox::Retry | QMessageBox::Cancel, this) == QMessageBox::Retry)
+    if (MessageBox::ask(QMessageBox::Warning, QStringLiteral("Ошибка загрузки"),
+                        QStringLiteral("Не удалось загрузить ") + name + QStringLiteral(": ") + reason +
+                            QStringLiteral(".\nПовторить загрузку?"),
+                        QMessageBox::Retry | QMessageBox::Cancel, this) == QMessageBox::Retry)
         downloadNext();
     else
         pbCancel_clicked();
@@ -261,10 +239,10 @@ void DownloadWindow::allDownloaded()
 {
     QSettings &settings = UpdaterStore::instance().settings();
     if (isProcessRunning(ProgramFiles::monitorFileName()) &&
-        ask(QMessageBox::Question, QStringLiteral("Перезапустить программу?"),
-            QStringLiteral("Для завершения установки необходимо перезапустить программу. "
-                           "Перезапустить программу сейчас?"),
-            QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes) {
+        MessageBox::ask(QMessageBox::Question, QStringLiteral("Перезапустить программу?"),
+                        QStringLiteral("Для завершения установки необходимо перезапустить программу. "
+                                       "Перезапустить программу сейчас?"),
+                        QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes) {
         settings.setValue(UpdateSettings::updateAtStartupKey(), true);
         settings.sync();
         done(0);

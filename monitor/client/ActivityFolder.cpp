@@ -1,8 +1,8 @@
 #include "client/ActivityFolder.h"
 
+#include "client/Notifier.h"
 #include "model/Json.h"
 #include "model/NotificationType.h"
-#include "client/Notifier.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "client/UploadQueue.h"
 
 #include "client/LogText.h"
+#include "client/Notifier.h"
 #include "common/Clock.h"
 #include "model/Json.h"
 #include "model/NotificationType.h"
-#include "client/Notifier.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "dialogs/CalendarForm.h"
 
-#include "model/NotificationType.h"
 #include "client/Notifier.h"
+#include "model/NotificationType.h"
 #include "ui_CalendarForm.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "common/Clock.h"
-#include "support/Files.h"
 #include "common/SettingsFile.h"
+#include "support/Files.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "support/ChildProcesses.h"
-#include "support/Files.h"
 #include "support/DemoHome.h"
+#include "support/Files.h"
 #include "support/XDoTool.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 // updater's check of the file entries take anything, and no entry that
 // passes the check names anything but a bare file name at an https address.
 
-#include "FuzzSupport.h"
-#include "UpdateFiles.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
+#include "FuzzSupport.h"
+#include "UpdateFiles.h"
 
 #include <QFile>
 

@@ -1,14 +1,14 @@
+#include "client/Notifier.h"
+#include "client/UpdateInfo.h"
 #include "client/Velmora.h"
-#include "support/Files.h"
 #include "common/DataFolder.h"
 #include "common/ProgramFiles.h"
-#include "client/Notifier.h"
 #include "notifications/NotificationManager.h"
+#include "platform/fake/FakeProgramLauncher.h"
+#include "platform/Platform.h"
+#include "support/Files.h"
 #include "support/NoticeRecorder.h"
 #include "support/PageRecorder.h"
-#include "client/UpdateInfo.h"
-#include "platform/Platform.h"
-#include "platform/fake/FakeProgramLauncher.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "client/Notifier.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/BundledFonts.h"
@@ -13,7 +14,6 @@
 #include "dialogs/TaskListForm.h"
 #include "mainwindow/MainForm.h"
 #include "model/NotificationType.h"
-#include "client/Notifier.h"
 #include "model/TaskReader.h"
 #include "notifications/NotificationForm.h"
 #include "notifications/NotificationManager.h"

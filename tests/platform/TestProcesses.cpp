@@ -5,6 +5,7 @@
 #include "platform/linux/ProcFsProcessList.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,10 @@ private slots:
         QVERIFY(probe > 0);
         ProcFsProcessList processes;
         QTRY_VERIFY(processes.isRunning(m_program));
+        // Killed while the shell still runs, the probe would be reaped by it.
+        QTRY_VERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(parent->processId()))
+                        .symLinkTarget()
+                        .endsWith(QLatin1String("/sleep")));
 
         QCOMPARE(::kill(pid_t(probe), SIGKILL), 0);
         QTRY_VERIFY(QFile(QStringLiteral("/proc/%1/stat").arg(probe)).open(QIODevice::ReadOnly) &&

@@ -2,13 +2,14 @@
 #include "UpdaterStore.h"
 
 #include "common/BundledFonts.h"
+#include "common/MessageBox.h"
 #include "common/ProgramFiles.h"
 #include "common/StyleSheet.h"
 #include "common/UpdateSettings.h"
-#include "platform/Platform.h"
 #include "platform/fake/FakeProcessList.h"
-#include "support/AccessibleNames.h"
 #include "platform/fake/FakeProgramLauncher.h"
+#include "platform/Platform.h"
+#include "support/AccessibleNames.h"
 #include "support/ClippedTexts.h"
 #include "support/Files.h"
 #include "support/StandInService.h"
@@ -89,8 +90,7 @@ private slots:
         QVERIFY(m_update.removeRecursively() && m_update.mkpath(QStringLiteral(".")));
         QSettings(UpdaterStore::instance().dataFolder().filePath(UpdateSettings::fileName()), QSettings::IniFormat)
             .clear();
-        m_boxes.clear();
-        m_boxTexts.clear();
+        MessageBox::takeAsked();
     }
 
     void cleanup()
@@ -131,7 +131,7 @@ private slots:
     void onlyAVersionEntryHasNothingToDownload()
     {
         run({version()}, {{QStringLiteral("Нет информации для обновления"), QMessageBox::Ok}});
-        QCOMPARE(m_boxes, QStringList{"Нет информации для обновления"});
+        QCOMPARE(boxes(), QStringList{"Нет информации для обновления"});
         QVERIFY(m_update.entryList(QDir::Files).isEmpty());
     }
 
@@ -160,7 +160,7 @@ private slots:
         // A good entry first: even it is not fetched.
         run({version(), fileEntry(QStringLiteral("libvelmora.so"), fileUrl(QStringLiteral("libvelmora.so"))), entry},
             {{QStringLiteral("Обновление невозможно"), QMessageBox::Ok}});
-        QCOMPARE(m_boxes, QStringList{"Обновление невозможно"});
+        QCOMPARE(boxes(), QStringList{"Обновление невозможно"});
         QCOMPARE(fileRequests(), requests);
         QVERIFY(m_update.entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(m_program->path()).isEmpty());
@@ -209,7 +209,7 @@ private slots:
         m_processes->running.insert(ProgramFiles::pathOf(ProgramFiles::monitorFileName()));
         run({version(), fileEntry(QStringLiteral("TALV"), fileUrl(QStringLiteral("TALV")))},
             {{QStringLiteral("Перезапустить программу?"), QMessageBox::No}});
-        QCOMPARE(m_boxes, QStringList{"Перезапустить программу?"});
+        QCOMPARE(boxes(), QStringList{"Перезапустить программу?"});
         QCOMPARE(settings().value(UpdateSettings::updateAtStartupKey()).toBool(), true);
         QCOMPARE(settings().value(UpdateSettings::forceUpdateKey()).toBool(), false);
         QCOMPARE(m_update.entryList(QDir::Files), QStringList{"TALV"});
@@ -264,8 +264,8 @@ private slots:
             QVERIFY(armFault(fault, 1));
         run({version(), fileEntry(name, fileUrl(name), digest)},
             {{QStringLiteral("Ошибка загрузки"), QMessageBox::Cancel}});
-        QCOMPARE(m_boxes, QStringList{"Ошибка загрузки"});
-        QVERIFY2(m_boxTexts.first().contains(reason), qPrintable(m_boxTexts.first()));
+        QCOMPARE(boxes(), QStringList{"Ошибка загрузки"});
+        QVERIFY2(m_asked.first().text.contains(reason), qPrintable(m_asked.first().text));
         // Never written under its name, nor half of it anywhere.
         QVERIFY(m_update.entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(QDir(m_program->path()).isEmpty());
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(armFault(QStringLiteral("close"), 1));
         run({version(), fileEntry(QStringLiteral("TALV"), fileUrl(QStringLiteral("TALV")))},
             {{QStringLiteral("Ошибка загрузки"), QMessageBox::Retry}});
-        QCOMPARE(m_boxes, QStringList{"Ошибка загрузки"});
+        QCOMPARE(boxes(), QStringList{"Ошибка загрузки"});
         QCOMPARE(Files::read(QDir(m_program->path()).filePath(QStringLiteral("TALV"))), m_contents.value("TALV"));
     }
 
@@ -345,22 +345,22 @@ private:
         m_window = std::make_unique<DownloadWindow>();
     }
 
-    /// Answers the message boxes as they open, in order.
-    void answer(const Answers &answers)
+    /// Answers the message boxes, in order, without showing them: a box
+    /// that does not come leaves its answer unused, and boxes() says so.
+    static void answer(const Answers &answers)
     {
-        auto *poll = new QTimer(m_window.get());
-        auto pending = std::make_shared<Answers>(answers);
-        connect(poll, &QTimer::timeout, this, [this, pending] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || pending->isEmpty())
-                return;
-            m_boxes << box->windowTitle();
-            m_boxTexts << box->text();
-            const auto next = pending->takeFirst();
-            if (box->windowTitle() == next.first)
-                box->button(next.second)->click();
-        });
-        poll->start(20);
+        for (const auto &answer : answers)
+            MessageBox::setNextAnswer(answer.second);
+    }
+
+    /// The titles of the boxes answered since the last call.
+    QStringList boxes()
+    {
+        m_asked = MessageBox::takeAsked();
+        QStringList titles;
+        for (const MessageBox::Asked &box : qAsConst(m_asked))
+            titles << box.title;
+        return titles;
     }
 
     /// Shows a window for \a updateList and waits until it has ended.
@@ -382,8 +382,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_program;
     QDir m_update;
     std::unique_ptr<DownloadWindow> m_window;
-    QStringList m_boxes;
-    QStringList m_boxTexts;
+    QList<MessageBox::Asked> m_asked;
 };
 
 QTEST_MAIN(TestDownloadWindow)

@@ -4,9 +4,9 @@
 
 #include "common/ProgramFiles.h"
 #include "common/UpdateSettings.h"
-#include "platform/Platform.h"
 #include "platform/fake/FakeProcessList.h"
 #include "platform/fake/FakeProgramLauncher.h"
+#include "platform/Platform.h"
 #include "support/Files.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "client/Velmora.h"
-#include "support/CapturedLog.h"
 #include "common/SystemProxy.h"
+#include "support/CapturedLog.h"
 #include "support/ConnectProxy.h"
 #include "support/StandInService.h"
 

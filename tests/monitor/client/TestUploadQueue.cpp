@@ -1,6 +1,6 @@
 #include "client/UploadQueue.h"
-#include "support/CapturedLog.h"
 #include "common/Clock.h"
+#include "support/CapturedLog.h"
 #include "support/Files.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,11 @@
+#include "client/Notifier.h"
+#include "client/RequestSchedule.h"
 #include "client/ServiceRequests.h"
-#include "support/CapturedLog.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/Clock.h"
 #include "model/NotificationType.h"
-#include "client/Notifier.h"
+#include "support/CapturedLog.h"
 #include "support/RaisedNotices.h"
 #include "support/StandInService.h"
 #include "support/TaskRecords.h"
@@ -63,6 +64,8 @@ private slots:
     // signed in, so that none depends on what another left behind.
     void init()
     {
+        // Each test reads only the requests it caused.
+        m_requestMark = m_service->read(QStringLiteral("/control/requests")).size();
         QVERIFY(Velmora::removeFolder(QDir::home().filePath(QStringLiteral(".velmora"))));
         m_velmora = std::make_unique<Velmora>();
         UpdateInfo::instance()->init(m_velmora->dataFolder());
@@ -217,7 +220,7 @@ private slots:
         for (const QString &id : qAsConst(team17))
             QTRY_VERIFY_WITH_TIMEOUT(!m_velmora->session()->taskInfo(id).id.isEmpty(), 20000);
         QSet<QString> requested;
-        for (const QJsonValue &entry : m_service->read(QStringLiteral("/control/requests"))) {
+        for (const QJsonValue &entry : requestsSinceMark()) {
             if (entry[QStringLiteral("path")].toString() == QLatin1String("/api_get_task"))
                 requested << entry[QStringLiteral("query")][QStringLiteral("task_id")].toString();
         }
@@ -502,12 +505,31 @@ private slots:
 
     void noRequestForThePseudoTask()
     {
-        const int before = m_service->read(QStringLiteral("/control/requests")).size();
         m_velmora->requestTaskInfo(QStringLiteral("0"));
-        runAndWait([&] { m_velmora->requestVersion(); });
-        const QJsonArray requests = m_service->read(QStringLiteral("/control/requests"));
-        QCOMPARE(requests.size(), before + 1);
-        QCOMPARE(requests.last()[QStringLiteral("path")].toString(), QStringLiteral("/monitor/talv.version"));
+        waitForVersion();
+        QCOMPARE(pathsSinceMark(), (QStringList{"/api_teams", "/monitor/talv.version"}));
+    }
+
+    // What the monitor asks for on its own: the day's times and the version
+    // at once, then the teams every minute, the times every 29 minutes and
+    // the version every hour.
+    void requestSchedule()
+    {
+        RequestSchedule schedule(m_velmora.get());
+        QSignalSpy times(m_velmora->session(), &Session::timeUpdated);
+        schedule.start();
+        waitForVersion();
+        QTRY_VERIFY_WITH_TIMEOUT(pathsSinceMark().contains(QStringLiteral("/api_get_active")), 20000);
+        QCOMPARE(pathsSinceMark().mid(1, 2), (QStringList{"/api_get_active", "/monitor/talv.version"}));
+        const struct
+        {
+            const char *name;
+            int interval;
+        } timers[] = {{"commentsTimer", 60000}, {"syncTimer", 1740000}, {"updateCheckTimer", 3600000}};
+        for (const auto &expected : timers) {
+            const auto *timer = schedule.findChild<QTimer *>(QLatin1String(expected.name));
+            QVERIFY2(timer && timer->isActive() && timer->interval() == expected.interval, expected.name);
+        }
     }
 
     void deadlineRequests_data()
@@ -789,8 +811,9 @@ private slots:
         const auto asked = [] { return CapturedLog::lines().filter(QStringLiteral("TaskInfo for 901:")).size(); };
         const auto download = [this] {
             runAndWait([&] { m_velmora->requestTeamsAndTasks(); });
-            // The description requests it started have been answered too.
-            QTest::qWait(500);
+            // A request sent after the descriptions it started comes back
+            // after them.
+            waitForVersion();
         };
         // Every other description is cached by now: only 901 is asked for.
         armFault(QStringLiteral("/api_get_task"), QStringLiteral("body"),
@@ -906,6 +929,38 @@ private:
         return QDir(activityFolder()).entryList({QStringLiteral("json*")}, QDir::Files);
     }
 
+    /// Sends a request for the version file and waits until its reply,
+    /// whatever it holds, has been handled.
+    void waitForVersion()
+    {
+        QObject guard; // the connection goes with it, however this ends
+        auto answered = std::make_shared<bool>(false);
+        connect(m_velmora->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, &guard,
+                [answered](QNetworkReply *reply) {
+                    *answered = *answered || reply->url().path() == QLatin1String("/monitor/talv.version");
+                });
+        m_velmora->requestVersion();
+        QTRY_VERIFY_WITH_TIMEOUT(*answered, 20000);
+    }
+
+    /// The requests the stand-in received since this test began.
+    QJsonArray requestsSinceMark()
+    {
+        const QJsonArray all = m_service->read(QStringLiteral("/control/requests"));
+        QJsonArray since;
+        for (int i = m_requestMark; i < all.size(); ++i)
+            since.append(all.at(i));
+        return since;
+    }
+
+    QStringList pathsSinceMark()
+    {
+        QStringList paths;
+        for (const QJsonValue &request : requestsSinceMark())
+            paths << request[QStringLiteral("path")].toString();
+        return paths;
+    }
+
     QJsonObject lastRequest(const QString &path)
     {
         const QJsonArray requests = m_service->read(QStringLiteral("/control/requests"));
@@ -920,6 +975,7 @@ private:
     std::unique_ptr<Velmora> m_velmora;
     std::unique_ptr<QSignalSpy> m_finished;
     RaisedNotices m_notices;
+    int m_requestMark = 0;
 };
 
 QTEST_MAIN(TestVelmora)

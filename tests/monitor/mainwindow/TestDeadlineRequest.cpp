@@ -1,7 +1,7 @@
+#include "client/Notifier.h"
 #include "client/Velmora.h"
 #include "dialogs/CalendarForm.h"
 #include "mainwindow/MainForm.h"
-#include "client/Notifier.h"
 #include "notifications/NotificationManager.h"
 #include "support/NoticeRecorder.h"
 #include "support/StandInService.h"

@@ -1,4 +1,4 @@
-#include "support/CapturedLog.h"
+#include "client/Notifier.h"
 #include "client/UpdateHandOff.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
@@ -6,11 +6,11 @@
 #include "common/ProgramFiles.h"
 #include "dialogs/ScrollText.h"
 #include "mainwindow/MainForm.h"
-#include "client/Notifier.h"
 #include "notifications/NotificationManager.h"
-#include "support/NoticeRecorder.h"
-#include "platform/Platform.h"
 #include "platform/fake/FakeProcessList.h"
+#include "platform/Platform.h"
+#include "support/CapturedLog.h"
+#include "support/NoticeRecorder.h"
 #include "support/TaskRecords.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "model/NotificationType.h"
 #include "notifications/NotificationForm.h"
 #include "notifications/NotificationManager.h"
-#include "platform/Platform.h"
 #include "platform/fake/FakeProgramLauncher.h"
+#include "platform/Platform.h"
 #include "support/PageRecorder.h"
 
 #include <QAbstractScrollArea>
