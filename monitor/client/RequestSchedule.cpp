@@ -1,26 +1,15 @@
 #include "client/RequestSchedule.h"
 
 #include "client/Velmora.h"
+#include "common/NamedTimer.h"
 
 RequestSchedule::RequestSchedule(Velmora *velmora, QObject *parent)
     : QObject(parent)
     , m_velmora(velmora)
 {
-    const struct
-    {
-        QTimer *timer;
-        const char *name;
-        int interval;
-        void (RequestSchedule::*slot)();
-    } timers[] = {{&m_commentsTimer, "commentsTimer", 60000, &RequestSchedule::updateComments},
-                  {&m_syncTimer, "syncTimer", 1740000, &RequestSchedule::syncTime},
-                  {&m_updateCheckTimer, "updateCheckTimer", 3600000, &RequestSchedule::checkUpdate}};
-    for (const auto &entry : timers) {
-        entry.timer->setParent(this);
-        entry.timer->setObjectName(QLatin1String(entry.name));
-        entry.timer->setInterval(entry.interval);
-        connect(entry.timer, &QTimer::timeout, this, entry.slot);
-    }
+    setUpTimer(m_commentsTimer, this, "commentsTimer", 60000, &RequestSchedule::updateComments);
+    setUpTimer(m_syncTimer, this, "syncTimer", 1740000, &RequestSchedule::syncTime);
+    setUpTimer(m_updateCheckTimer, this, "updateCheckTimer", 3600000, &RequestSchedule::checkUpdate);
 }
 
 void RequestSchedule::start()

@@ -3,6 +3,7 @@
 #include "capture/ScreenCapture.h"
 #include "capture/UserActivityWatcher.h"
 #include "client/Velmora.h"
+#include "common/NamedTimer.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
 
@@ -24,22 +25,11 @@ RecordingController::RecordingController(Velmora *velmora, QObject *parent)
     : QObject(parent)
     , m_velmora(velmora)
 {
-    const struct
-    {
-        QTimer *timer;
-        const char *name;
-        int interval;
-        void (RecordingController::*slot)();
-    } timers[] = {{&m_sendTimer, "sendTimer", 6000, &RecordingController::tick},
-                  {&m_clockTimer, "clockTimer", 1000, &RecordingController::clock},
-                  {&m_activityMessageTimer, "activityMessageTimer", 1800000, &RecordingController::showActivityMessage},
-                  {&m_screenshotTimer, "screenshotTimer", 300000, &RecordingController::screenshotTimeout}};
-    for (const auto &entry : timers) {
-        entry.timer->setParent(this);
-        entry.timer->setObjectName(QLatin1String(entry.name));
-        entry.timer->setInterval(entry.interval);
-        connect(entry.timer, &QTimer::timeout, this, entry.slot);
-    }
+    setUpTimer(m_sendTimer, this, "sendTimer", 6000, &RecordingController::tick);
+    setUpTimer(m_clockTimer, this, "clockTimer", 1000, &RecordingController::clock);
+    setUpTimer(m_activityMessageTimer, this, "activityMessageTimer", 1800000,
+               &RecordingController::showActivityMessage);
+    setUpTimer(m_screenshotTimer, this, "screenshotTimer", 300000, &RecordingController::screenshotTimeout);
     connect(UserActivityWatcher::instance(), &UserActivityWatcher::wasActivity, this,
             &RecordingController::setHasActivity);
 }

@@ -128,16 +128,22 @@ private:
     /// fills it in and names the button to press.
     void answerCalendar(const std::function<QString(CalendarForm *)> &answer)
     {
+        // A button that is not there fails the test; the dialog is closed
+        // all the same, so that nothing waits on it.
         bool answered = false;
         QTimer::singleShot(0, this, [&] {
             auto *calendar = qobject_cast<CalendarForm *>(QApplication::activeModalWidget());
-            QVERIFY(calendar);
+            if (!calendar)
+                return;
             const QString button = answer(calendar);
             for (QPushButton *candidate : calendar->findChildren<QPushButton *>()) {
-                if (candidate->text() == button)
+                if (!answered && candidate->text() == button) {
+                    answered = true;
                     QTest::mouseClick(candidate, Qt::LeftButton);
+                }
             }
-            answered = true;
+            if (calendar->isVisible())
+                calendar->reject();
         });
         QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("pbTimeExtend")), Qt::LeftButton);
         QVERIFY(answered);

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "support/CapturedLog.h"
 #include "support/NoticeRecorder.h"
+#include "support/SignedInClient.h"
 #include "support/TaskRecords.h"
 
 #include <QAction>
@@ -39,25 +40,16 @@ private slots:
     void initTestCase()
     {
         CapturedLog::install();
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.1.0"));
-        qputenv("VELMORA_SERVICE_URL", "https://127.0.0.1:9");
-        Notifier::install(NotificationManager::instance());
+        SignedInClient::setUpTestCase();
     }
 
+    // Every test starts with no saved session.
     void init()
     {
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(12, 0, 0)));
         m_notices.clear();
-        // Every test starts with no saved session.
-        QVERIFY(Velmora::removeFolder(QDir::homePath() + QStringLiteral("/.velmora")));
-        m_velmora = std::make_unique<Velmora>();
-        m_velmora->setSkipSaveOnExit(true);
-        Velmora::Session *session = m_velmora->session();
-        session->load(user, QStringLiteral("pw"));
-        session->setTasks(
-            QStringLiteral("7"),
-            {makeTask(QStringLiteral("101"), QStringLiteral("Отчёт"), "2026-12-09 09:55:00"), pseudoTask()});
-        session->setTeams({{QStringLiteral("7"), QStringLiteral("Команда")}});
+        m_velmora = SignedInClient::make(user, "2026-12-09 09:55:00");
+        QVERIFY(m_velmora);
     }
 
     // Process-wide fakes go back here, so that a failed test leaves none.
@@ -342,16 +334,19 @@ private slots:
     {
         startRecording();
         timer("sendTimer")->setInterval(5); // ten ticks in a moment
-        bool answered = false;
+        // The dialog is always closed, so that a failing check cannot hang.
+        int filesWhileOpen = -1;
         QTimer::singleShot(0, this, [&] {
             auto *calendar = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            QVERIFY(calendar);
-            QTRY_COMPARE_WITH_TIMEOUT(activityFiles().size(), 1, 10000); // the tick timer runs meanwhile
+            if (!calendar)
+                return;
+            // The tick timer runs meanwhile.
+            (void)QTest::qWaitFor([&] { return activityFiles().size() == 1; }, 10000);
+            filesWhileOpen = activityFiles().size();
             calendar->reject();
-            answered = true;
         });
         button("pbTimeExtend")->click();
-        QVERIFY(answered);
+        QCOMPARE(filesWhileOpen, 1);
         QCOMPARE(m_velmora->session()->todayWorktime(), QTime(0, 1));
     }
 

@@ -8,6 +8,7 @@
 #include "recording/RecordingController.h"
 #include "support/CapturedLog.h"
 #include "support/NoticeRecorder.h"
+#include "support/SignedInClient.h"
 #include "support/TaskRecords.h"
 
 #include <QJsonDocument>
@@ -24,8 +25,8 @@ const QString user = QStringLiteral("recorder@velmora.local");
 } // namespace
 
 // The recorder alone, without a window: its slots driven directly, with the
-// clock helper. The service address leads nowhere, so every upload stays in
-// the activity folder where the test reads it.
+// clock helper; every upload stays in the activity folder, where the test
+// reads it.
 class TestRecordingController : public QObject
 {
     Q_OBJECT
@@ -34,11 +35,7 @@ private slots:
     void initTestCase()
     {
         CapturedLog::install();
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.1.0"));
-        qputenv("VELMORA_SERVICE_URL", "https://127.0.0.1:9");
-        // The client's notices (a screenshot that could not be encoded)
-        // reach the popups, as in the program.
-        Notifier::install(NotificationManager::instance());
+        SignedInClient::setUpTestCase();
     }
 
     void init()
@@ -46,14 +43,8 @@ private slots:
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(12, 0, 0)));
         m_notices.clear();
         m_failedScreenshots = 0;
-        QVERIFY(Velmora::removeFolder(QDir::homePath() + QStringLiteral("/.velmora")));
-        m_velmora = std::make_unique<Velmora>();
-        m_velmora->setSkipSaveOnExit(true);
-        Velmora::Session *session = m_velmora->session();
-        session->load(user, QStringLiteral("pw"));
-        session->setTasks(QStringLiteral("7"),
-                          {makeTask(QStringLiteral("101"), QStringLiteral("Отчёт")), pseudoTask()});
-        session->setTeams({{QStringLiteral("7"), QStringLiteral("Команда")}});
+        m_velmora = SignedInClient::make(user);
+        QVERIFY(m_velmora);
         m_velmora->setTeamAndTask(QStringLiteral("7"), QStringLiteral("101"));
         m_recorder = std::make_unique<RecordingController>(m_velmora.get());
     }
