@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QSet>
 
-QList<Change> ChangeDetector::teams(const QList<Team> &oldTeams, const QList<Team> &newTeams)
+QVector<Change> ChangeDetector::teams(const QList<Team> &oldTeams, const QList<Team> &newTeams)
 {
     QSet<QString> oldIds;
     for (const Team &team : oldTeams)
@@ -12,7 +12,7 @@ QList<Change> ChangeDetector::teams(const QList<Team> &oldTeams, const QList<Tea
     for (const Team &team : newTeams)
         newIds.insert(team.first);
 
-    QList<Change> changes;
+    QVector<Change> changes;
     for (const Team &team : newTeams) {
         if (!oldIds.contains(team.first))
             changes.append({TeamAdded, team.second, QString(), QDateTime()});
@@ -24,10 +24,10 @@ QList<Change> ChangeDetector::teams(const QList<Team> &oldTeams, const QList<Tea
     return changes;
 }
 
-QList<Change> ChangeDetector::tasks(const QString &teamId, const TeamTaskMap &known, const QList<Task> &oldTasks,
-                                    const QList<Task> &newTasks)
+QVector<Change> ChangeDetector::tasks(const QString &teamId, const TeamTaskMap &known, const QList<Task> &oldTasks,
+                                      const QList<Task> &newTasks)
 {
-    QList<Change> changes;
+    QVector<Change> changes;
     const auto add = [&changes](NotificationType type, const Task &task) {
         changes.append({type, task.title, task.id, QDateTime()});
     };

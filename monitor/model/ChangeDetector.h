@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QPair>
 #include <QString>
+#include <QVector>
 
 /// A team: its id and its name.
 using Team = QPair<QString, QString>;
@@ -38,7 +39,7 @@ Q_DECLARE_METATYPE(Change)
 namespace ChangeDetector {
 
 /// Teams added (in the new list's order), then teams lost (in the old one's).
-QList<Change> teams(const QList<Team> &oldTeams, const QList<Team> &newTeams);
+QVector<Change> teams(const QList<Team> &oldTeams, const QList<Team> &newTeams);
 
 /// The changes of team \a teamId's task list from \a oldTasks to \a newTasks,
 /// in this order:
@@ -49,7 +50,7 @@ QList<Change> teams(const QList<Team> &oldTeams, const QList<Team> &newTeams);
 /// - each old task listed anew with another deadline has DeadlineChanged
 ///   (never for the exempt team).
 /// The pseudo-task never changes.
-QList<Change> tasks(const QString &teamId, const TeamTaskMap &known, const QList<Task> &oldTasks,
-                    const QList<Task> &newTasks);
+QVector<Change> tasks(const QString &teamId, const TeamTaskMap &known, const QList<Task> &oldTasks,
+                      const QList<Task> &newTasks);
 
 } // namespace ChangeDetector

@@ -230,7 +230,7 @@ qint64 Session::overdueSeconds() const
 void Session::setTeams(const QList<Team> &teams)
 {
     if (m_cache.teamsStored()) {
-        const QList<Change> changes = ChangeDetector::teams(m_cache.teams(), teams);
+        const QVector<Change> changes = ChangeDetector::teams(m_cache.teams(), teams);
         for (const Change &change : changes)
             emit changeFound(change);
     }
@@ -251,7 +251,7 @@ void Session::setTasks(const QString &teamId, const QList<Task> &tasks)
     emit tasksUpdated(teamId);
 }
 
-void Session::applyChanges(const QString &teamId, const QList<Change> &changes)
+void Session::applyChanges(const QString &teamId, const QVector<Change> &changes)
 {
     // Each change is told before it takes effect, so that the user reads
     // that a task went before recording on it stops.

@@ -146,7 +146,7 @@ private:
     /// for takeFileNotices(), and the session goes on without it.
     std::unique_ptr<QSettings> openChecked(const QString &path, const QString &fileName);
     void readSessionFile();
-    void applyChanges(const QString &teamId, const QList<Change> &changes);
+    void applyChanges(const QString &teamId, const QVector<Change> &changes);
 
     QDir m_dataFolder;
     QString m_teamID;
@@ -156,10 +156,14 @@ private:
     bool m_active = false;
     bool m_logged = false;
     bool m_isOnline = true;
-    DayClock m_day;
-    TaskCache m_cache;
+    // Declared before the caches, so that the caches' files close first: Qt
+    // keeps the settings files closed last parsed in memory, and those
+    // should be the small ones, not a tasks.ini of many megabytes (that kept
+    // 7 MB alive after the session went, and slowed what came next).
     std::unique_ptr<QSettings> m_configFile;
     std::unique_ptr<QSettings> m_sessionFile;
+    DayClock m_day;
+    TaskCache m_cache;
     QStringList m_fileNotices;
 
     Q_DISABLE_COPY(Session)

@@ -57,6 +57,7 @@ private slots:
         m_velmora = std::make_unique<Velmora>();
         m_velmora->setSkipSaveOnExit(true);
         UpdateInfo::instance()->init(m_velmora->dataFolder());
+        manager()->follow(m_velmora->session());
     }
 
     void init()
@@ -231,6 +232,31 @@ private slots:
             QVERIFY(box->lineHeight() > 0);
             QCOMPARE((area.height() - margin) % box->lineHeight(), 0);
         }
+    }
+
+    // What a download changed becomes a notice; only the popups of tasks
+    // still listed carry the task, for the click.
+    void noticesFromChanges_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("noticeTaskId");
+        QTest::newRow("a new comment") << int(CommentAdded) << QStringLiteral("55");
+        QTest::newRow("a new blocking task") << int(BlockingTaskAdded) << QStringLiteral("55");
+        QTest::newRow("a removed task") << int(TaskRemoved) << QString();
+        QTest::newRow("a changed deadline") << int(DeadlineChanged) << QString();
+    }
+
+    void noticesFromChanges()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, noticeTaskId);
+        QSignalSpy added(manager(), &NotificationManager::notificationAdded);
+        emit m_velmora->session()->changeFound(
+            {NotificationType(type), QStringLiteral("Отчёт"), QStringLiteral("55"), QDateTime()});
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("Отчёт"));
+        QCOMPARE(added.at(0).at(1).toInt(), type);
+        QCOMPARE(added.at(0).at(2).toString(), noticeTaskId);
     }
 
     void clicks_data()
