@@ -18,12 +18,12 @@ StripMenu::StripMenu(QPushButton *menuButton, const QList<QAction *> &actions, Q
         qDebug() << "This desktop has no notification area: a hidden strip comes back when the program is started "
                     "again";
     m_trayIcon = new QSystemTrayIcon(this);
-    m_menu = new QMenu(menuButton);
+    auto *menu = new QMenu(menuButton);
     for (QAction *action : actions) {
         if (action)
-            m_menu->addAction(action);
+            menu->addAction(action);
         else
-            m_menu->addSeparator();
+            menu->addSeparator();
     }
     // Building the menu writes nothing: the action takes the entry's state
     // first and is bound to it afterwards. It is bound whether the entry is
@@ -32,11 +32,11 @@ StripMenu::StripMenu(QPushButton *menuButton, const QList<QAction *> &actions, Q
     auto *autoRun = new AutoRun(this);
     autostart->setChecked(autoRun->isEnabled());
     connect(autostart, &QAction::toggled, autoRun, &AutoRun::enable);
-    menuButton->setMenu(m_menu);
-    m_trayIcon->setContextMenu(m_menu);
+    menuButton->setMenu(menu);
+    m_trayIcon->setContextMenu(menu);
     // The open menu takes the pointer, so the button never sees it leave:
     // it goes back to rest unless the pointer is still on it.
-    connect(m_menu, &QMenu::aboutToHide, menuButton, [menuButton] {
+    connect(menu, &QMenu::aboutToHide, menuButton, [menuButton] {
         if (!menuButton->rect().contains(menuButton->mapFromGlobal(QCursor::pos()))) {
             menuButton->setAttribute(Qt::WA_UnderMouse, false);
             menuButton->update();

@@ -4,7 +4,6 @@
 #include <QObject>
 
 class QAction;
-class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 
@@ -24,7 +23,6 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
 
 private:
-    QMenu *m_menu;
     QSystemTrayIcon *m_trayIcon;
 
     Q_DISABLE_COPY(StripMenu)

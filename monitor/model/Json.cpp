@@ -1,10 +1,5 @@
 #include "model/Json.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QStringList>
-
-#include <cmath>
 #include <limits>
 
 namespace Json {

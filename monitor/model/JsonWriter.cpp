@@ -5,10 +5,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QStringList>
 
 #include <cmath>
-#include <limits>
 
 namespace Json {
 namespace {

@@ -119,7 +119,7 @@ void Session::readSessionFile()
 
     if (dateFromText(read(file, SessionFile::worktimeDate).toString()) != Clock::today()) {
         // Another day: its counters are not today's.
-        m_day.restore(Clock::today(), QTime(), QTime(), m_day.taskTimes());
+        m_day.resetDay();
         return;
     }
     QMap<QString, QTime> taskTimes;
@@ -240,13 +240,15 @@ void Session::setTeams(const QList<Team> &teams)
 
 void Session::setTasks(const QString &teamId, const QList<Task> &tasks)
 {
-    if (m_cache.tasksStored())
+    // One look at the disk per list: a download sets every team's list.
+    const bool stored = m_cache.tasksStored();
+    if (stored)
         applyChanges(teamId,
                      ChangeDetector::tasks(teamId, m_cache.taskLists(), m_cache.taskLists().tasks(teamId), tasks));
     m_cache.setTasks(teamId, tasks);
     // The first complete download after a fresh sign-in is stored at once, so
     // that the next one has something to compare with.
-    if (!m_cache.tasksStored() && m_cache.teams().size() == m_cache.taskLists().size())
+    if (!stored && m_cache.teams().size() == m_cache.taskLists().size())
         save();
     emit tasksUpdated(teamId);
 }

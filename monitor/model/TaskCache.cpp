@@ -1,7 +1,6 @@
 #include "model/TaskCache.h"
 
 #include "common/SettingsFile.h"
-#include "model/SessionFiles.h"
 
 #include <QFile>
 #include <QSettings>
@@ -97,14 +96,9 @@ void TaskCache::clear()
     m_teamsChanged = m_tasksChanged = m_taskInfosChanged = false;
 }
 
-bool TaskCache::tasksStored() const
+bool TaskCache::isStored(const QString &fileName) const
 {
-    return !m_folder.isEmpty() && QFile::exists(m_folder + QLatin1Char('/') + CacheFiles::tasks);
-}
-
-bool TaskCache::teamsStored() const
-{
-    return !m_folder.isEmpty() && QFile::exists(m_folder + QLatin1Char('/') + CacheFiles::teams);
+    return !m_folder.isEmpty() && QFile::exists(m_folder + QLatin1Char('/') + fileName);
 }
 
 void TaskCache::setTeams(const QList<Team> &teams)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ChangeDetector.h"
+#include "model/SessionFiles.h"
 #include "model/Task.h"
 #include "model/TaskInfo.h"
 #include "model/TeamTaskMap.h"
@@ -34,8 +35,8 @@ public:
 
     /// Whether tasks.ini (teams.ini) exists: a download is compared with the
     /// last one only once there was one.
-    bool tasksStored() const;
-    bool teamsStored() const;
+    bool tasksStored() const { return isStored(CacheFiles::tasks); }
+    bool teamsStored() const { return isStored(CacheFiles::teams); }
 
     const QList<Team> &teams() const { return m_teams; }
     const TeamTaskMap &taskLists() const { return m_tasks; }
@@ -51,6 +52,8 @@ public:
     void setTaskInfo(const QString &taskId, const TaskInfo &info);
 
 private:
+    bool isStored(const QString &fileName) const;
+
     QString m_folder;
     std::unique_ptr<QSettings> m_teamsFile;
     std::unique_ptr<QSettings> m_tasksFile;
