@@ -3,6 +3,7 @@
 #include "client/Notifier.h"
 #include "model/Json.h"
 #include "model/NotificationType.h"
+#include "platform/FileSync.h"
 
 #include <QDebug>
 #include <QFile>
@@ -29,6 +30,11 @@ QString randomSuffix()
 QString ActivityFolder::timeForm()
 {
     return QStringLiteral("dd-MM-yyyy-hh-mm-ss");
+}
+
+QString ActivityFolder::utcTimestampKey()
+{
+    return QStringLiteral("timestamp-utc");
 }
 
 QString ActivityFolder::damagedFolderName()
@@ -101,14 +107,15 @@ QString ActivityFolder::write(const Report &report)
     // The folder may have gone since sign-in: made again first.
     if (!m_dir.exists() && !QDir().mkpath(m_dir.path()))
         return QString();
-    const QString timestamp = report.time.toString(timeForm());
     if (report.jpeg.isEmpty())
-        return writeFile(report.apiUrl, report.body, timestamp);
+        return writeFile(report.apiUrl, report.body, report.time);
+    const QString timestamp = report.time.toString(timeForm());
 
     const QString picture = m_dir.absoluteFilePath(QStringLiteral("screenshot") + timestamp + QStringLiteral(".jpg"));
     QFile file(picture);
+    // On the disk before the activity file that names it is published.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(report.jpeg) != report.jpeg.size() ||
-        !file.flush()) {
+        !FileSync::data(file)) {
         file.close();
         QFile::remove(picture);
         return QString();
@@ -116,18 +123,22 @@ QString ActivityFolder::write(const Report &report)
     file.close();
     QVariantMap body = report.body;
     body.insert(QStringLiteral("fileName"), picture);
-    const QString written = writeFile(report.apiUrl, body, timestamp);
+    const QString written = writeFile(report.apiUrl, body, report.time);
     if (written.isEmpty())
         QFile::remove(picture);
     return written;
 }
 
-QString ActivityFolder::writeFile(const QString &apiUrl, const QVariantMap &body, const QString &timestamp)
+QString ActivityFolder::writeFile(const QString &apiUrl, const QVariantMap &body, const QDateTime &time)
 {
+    const QString timestamp = time.toString(timeForm());
+    // The local time stays as earlier versions read it; the same moment in
+    // UTC beside it is what the age of the record is counted from.
     const QVariantMap content{{QStringLiteral("version"), QStringLiteral("0.1")},
                               {QStringLiteral("api-url"), apiUrl},
                               {QStringLiteral("body"), body},
-                              {QStringLiteral("timestamp"), timestamp}};
+                              {QStringLiteral("timestamp"), timestamp},
+                              {utcTimestampKey(), time.toUTC().toString(Qt::ISODate)}};
 
     // A name without the "json" prefix while it is being written.
     QTemporaryFile partial(m_dir.filePath(QStringLiteral("partial-XXXXXX")));
@@ -135,7 +146,9 @@ QString ActivityFolder::writeFile(const QString &apiUrl, const QVariantMap &body
     if (!partial.open())
         return QString();
     const QByteArray text = Json::serialize(content);
-    const bool written = partial.write(text) == text.size() && partial.flush();
+    // On the disk before the name that puts it in the queue: a power cut
+    // must never leave a "json…" file that is empty or cut.
+    const bool written = partial.write(text) == text.size() && FileSync::data(partial);
     partial.close();
     if (!written) {
         partial.remove();
@@ -146,6 +159,9 @@ QString ActivityFolder::writeFile(const QString &apiUrl, const QVariantMap &body
         const QString name = m_dir.filePath(QStringLiteral("json") + timestamp + QLatin1Char('.') + randomSuffix());
         if (QFile::rename(partial.fileName(), name)) {
             ++m_fileCount;
+            // The new name too, or a power cut may take the file back.
+            if (!FileSync::folder(m_dir.path()))
+                qWarning() << "Error! The activity folder" << m_dir.path() << "could not be synced to the disk";
             return name;
         }
     }

@@ -10,8 +10,9 @@
 /// The user's activity folder as the upload queue: every report waits there
 /// as one file until the service has confirmed it.
 ///
-/// Files are written completely under a temporary name and only then get
-/// their "json…" name, so a crash never leaves a truncated file in the queue.
+/// Files are written completely under a temporary name and synced to the
+/// disk, and only then get their "json…" name (and the folder is synced), so
+/// neither a crash nor a power cut leaves a truncated file in the queue.
 /// The queue is walked in the order the folder listing gives; the listing is
 /// read once and read again only when it is used up, so draining a large
 /// backlog costs the same per file as a small one.
@@ -25,6 +26,9 @@ public:
 
     /// The name form of the time part: "dd-MM-yyyy-hh-mm-ss".
     static QString timeForm();
+    /// The key of a file's time of writing in UTC (ISO 8601), beside the
+    /// local "timestamp"; files of earlier versions have none.
+    static QString utcTimestampKey();
 
     void setPath(const QString &path);
     QString path() const { return m_dir.path(); }
@@ -45,7 +49,7 @@ public:
     static constexpr int WaitingScreenshotsLimit = 288;
 
     /// Queues \a report as an activity file {"version": "0.1", "api-url",
-    /// "body", "timestamp"} named "json" + time + "." + six random
+    /// "body", "timestamp", "timestamp-utc"} named "json" + time + "." + six random
     /// characters (a screenshot's picture first, as "screenshot" + time +
     /// ".jpg", named in the body's "fileName"); returns the file's path.
     ///
@@ -85,7 +89,7 @@ public:
 private:
     /// Writes \a report; the activity file's path, or empty when it failed.
     QString write(const Report &report);
-    QString writeFile(const QString &apiUrl, const QVariantMap &body, const QString &timestamp);
+    QString writeFile(const QString &apiUrl, const QVariantMap &body, const QDateTime &time);
     void keepWaiting(const Report &report);
     /// The names of the queue files in the folder, unsorted.
     QStringList queueFiles() const;

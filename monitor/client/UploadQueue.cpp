@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 using Json::text;
@@ -86,6 +89,22 @@ void UploadQueue::writeWaiting()
     }
 }
 
+qint64 UploadQueue::pastSeconds(const QVariantMap &activity, const QDateTime &now)
+{
+    // The UTC time is right across a change of summer time; a file of an
+    // earlier version has only its local time.
+    QDateTime written =
+        QDateTime::fromString(activity.value(ActivityFolder::utcTimestampKey()).toString(), Qt::ISODate);
+    if (!written.isValid() || written.timeSpec() != Qt::UTC)
+        written = QDateTime::fromString(text(activity, "timestamp"), ActivityFolder::timeForm());
+    // A clock set back since the writing must not date the record in the
+    // future: a negative age counts as none.
+    const qint64 waited = written.isValid() ? std::max<qint64>(0, written.secsTo(now)) : 0;
+    const qint64 stored =
+        std::max<qint64>(0, text(activity.value(QStringLiteral("body")).toMap(), "past").toLongLong());
+    return stored > std::numeric_limits<qint64>::max() - waited ? std::numeric_limits<qint64>::max() : stored + waited;
+}
+
 bool UploadQueue::send(const QString &path)
 {
     QFile file(path);
@@ -106,9 +125,7 @@ bool UploadQueue::send(const QString &path)
     }
 
     QVariantMap body = activity.value(QStringLiteral("body")).toMap();
-    const QDateTime written = QDateTime::fromString(text(activity, "timestamp"), ActivityFolder::timeForm());
-    const qint64 past = text(body, "past").toLongLong() + (written.isValid() ? written.secsTo(Clock::now()) : 0);
-    body.insert(QStringLiteral("past"), QString::number(past));
+    body.insert(QStringLiteral("past"), QString::number(pastSeconds(activity, Clock::nowUtc())));
     if (activity.contains(QStringLiteral("version")) && body.contains(QStringLiteral("fileName"))) {
         QFile screenshot(text(body, "fileName"));
         if (screenshot.open(QIODevice::ReadOnly))

@@ -45,6 +45,10 @@ public:
     /// confirms it: the activity path answers {"status":"ok"}, the
     /// screenshot path the bare "ok".
     static bool confirms(const QUrl &url, const QByteArray &body);
+    /// The "past" an upload of the queue file \a activity sends at \a now:
+    /// the seconds it waited (since its time of writing) added to the stored
+    /// "past". Never negative, also after the clock was set back.
+    static qint64 pastSeconds(const QVariantMap &activity, const QDateTime &now);
     /// An upload ended without confirmation; \a refused when the service
     /// answered (rather than the network failing).
     void failed(bool refused);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 const QString activityUrl = QStringLiteral("https://service.test/api_active2");
@@ -158,6 +160,87 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("screenshot*")}).size(), 1);
         queue.confirmed(posted.last());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // How long a file waited, in Berlin, where summer time ended on
+    // 25-10-2026 at 03:00 (the clocks went back to 02:00).
+    void pastSeconds_data()
+    {
+        QTest::addColumn<QString>("timestamp"); // the local time of writing, as stored
+        QTest::addColumn<QString>("utc");       // beside it; empty for a file of an earlier version
+        QTest::addColumn<QString>("storedPast");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("past");
+        const auto utc = [](int day, int hour, int minute, int second = 0) {
+            return QDateTime(QDate(2026, 10, day), QTime(hour, minute, second), Qt::UTC);
+        };
+        QTest::newRow("five and a half minutes, added to the stored past")
+            << "24-10-2026-12-00-00"
+            << "2026-10-24T10:00:00Z"
+            << "100" << utc(24, 10, 5, 30) << qint64(430);
+        // Written at 02:30 summer time, sent at 02:10 winter time: 40 minutes.
+        QTest::newRow("across the end of summer time") << "25-10-2026-02-30-00"
+                                                       << "2026-10-25T00:30:00Z"
+                                                       << "0" << utc(25, 1, 10) << qint64(2400);
+        // Written at the second 02:30 of the night, in winter time: 20 minutes.
+        QTest::newRow("in the hour that comes twice") << "25-10-2026-02-30-00"
+                                                      << "2026-10-25T01:30:00Z"
+                                                      << "0" << utc(25, 1, 50) << qint64(1200);
+        QTest::newRow("a clock set back since the writing: no time in the future")
+            << "24-10-2026-12-00-00"
+            << "2026-10-24T10:00:00Z"
+            << "60" << utc(24, 9, 0) << qint64(60);
+        QTest::newRow("an earlier version's file: the local time") << "24-10-2026-12-00-00"
+                                                                   << ""
+                                                                   << "0" << utc(24, 10, 1) << qint64(60);
+        QTest::newRow("an earlier version's file, clock set back") << "24-10-2026-12-00-00"
+                                                                   << ""
+                                                                   << "0" << utc(24, 9, 0) << qint64(0);
+        QTest::newRow("a damaged UTC time: the local one") << "24-10-2026-12-00-00"
+                                                           << "yesterday"
+                                                           << "0" << utc(24, 10, 1) << qint64(60);
+        QTest::newRow("a stored past below zero counts as none") << "24-10-2026-12-00-00"
+                                                                 << "2026-10-24T10:00:00Z"
+                                                                 << "-5000" << utc(24, 10, 1) << qint64(60);
+        QTest::newRow("a stored past at the limit does not overflow")
+            << "24-10-2026-12-00-00"
+            << "2026-10-24T10:00:00Z"
+            << "9223372036854775807" << utc(24, 10, 1) << std::numeric_limits<qint64>::max();
+    }
+
+    void pastSeconds()
+    {
+        QFETCH(QString, timestamp);
+        QFETCH(QString, utc);
+        QFETCH(QString, storedPast);
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, past);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        QVariantMap activity{{QStringLiteral("timestamp"), timestamp},
+                             {QStringLiteral("body"), QVariantMap{{QStringLiteral("past"), storedPast}}}};
+        if (!utc.isEmpty())
+            activity.insert(ActivityFolder::utcTimestampKey(), utc);
+        const qint64 result = UploadQueue::pastSeconds(activity, now);
+        qputenv("TZ", zone);
+        QCOMPARE(result, past);
+    }
+
+    // A written file carries its time both ways: the local one as earlier
+    // versions read it, and UTC.
+    void filesCarryBothTimes()
+    {
+        QTemporaryDir folder;
+        QStringList posted;
+        UploadQueue queue([&posted](const QUrl &, const QByteArray &, const QString &file) { posted << file; });
+        queue.setFolder(folder.path());
+        const QDateTime written(QDate(2026, 12, 10), QTime(10, 0));
+        queue.add({activityUrl, {}, written, {}});
+        QCOMPARE(posted.size(), 1);
+        const QByteArray content = Files::read(posted.first());
+        QVERIFY2(content.contains("\"timestamp\":\"10-12-2026-10-00-00\""), content.constData());
+        QVERIFY2(content.contains("\"timestamp-utc\":\"" + written.toUTC().toString(Qt::ISODate).toLatin1() + "\""),
+                 content.constData());
     }
 
     // Memory holds a day of minutes; beyond that the oldest goes, logged.
