@@ -1,9 +1,18 @@
 #include "common/Clock.h"
 
+#include "platform/BootClock.h"
+
 namespace {
 QDateTime &fixedNow()
 {
     static QDateTime value;
+    return value;
+}
+
+/// The elapsed time while the clock is frozen.
+qint64 &fixedElapsed()
+{
+    static qint64 value = 0;
     return value;
 }
 } // namespace
@@ -31,12 +40,28 @@ QDateTime Clock::nowUtc()
     return fixed.isValid() ? fixed.toUTC() : QDateTime::currentDateTimeUtc();
 }
 
+qint64 Clock::elapsedMSecs()
+{
+    return fixedNow().isValid() ? fixedElapsed() : BootClock::msecs();
+}
+
 void Clock::setNow(const QDateTime &dateTime)
 {
+    if (!fixedNow().isValid())
+        fixedElapsed() = BootClock::msecs();
     fixedNow() = dateTime;
 }
 
 void Clock::advance(qint64 msecs)
+{
+    QDateTime &fixed = fixedNow();
+    if (!fixed.isValid())
+        return;
+    fixed = fixed.addMSecs(msecs);
+    fixedElapsed() += msecs;
+}
+
+void Clock::jump(qint64 msecs)
 {
     QDateTime &fixed = fixedNow();
     if (fixed.isValid())

@@ -22,10 +22,19 @@ public:
     /// time zone unless a test fixed the clock.
     static QDateTime nowUtc();
 
+    /// Milliseconds on a clock that never jumps when the time of day is set
+    /// and that counts the time the machine slept: for how long something
+    /// took. Only differences of its values mean anything.
+    static qint64 elapsedMSecs();
+
     /// Freezes the clock at \a dateTime until it is moved or reset (tests).
     static void setNow(const QDateTime &dateTime);
-    /// Moves a frozen clock forward by \a msecs (tests).
+    /// Moves a frozen clock forward by \a msecs, the time of day and the
+    /// elapsed time alike (tests).
     static void advance(qint64 msecs);
+    /// Sets a frozen time of day forward (or back, with a negative \a msecs)
+    /// while no time passes, as when the desktop's clock is set (tests).
+    static void jump(qint64 msecs);
     /// Lets the clock follow the system time again.
     static void reset();
 };

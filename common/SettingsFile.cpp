@@ -1,6 +1,7 @@
 #include "common/SettingsFile.h"
 
 #include "common/Clock.h"
+#include "platform/FileSync.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -413,6 +414,14 @@ std::unique_ptr<QSettings> open(const QString &path, const QByteArray &recordTyp
                              << moved;
     }
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+bool sync(QSettings &settings)
+{
+    settings.sync();
+    if (settings.status() != QSettings::NoError || settings.fileName().isEmpty())
+        return false;
+    return FileSync::folder(QFileInfo(settings.fileName()).absolutePath());
 }
 
 } // namespace SettingsFile

@@ -42,4 +42,11 @@ QString setAsideNotice(const QString &path, const QString &setAsideAs);
 std::unique_ptr<QSettings> open(const QString &path, const QByteArray &recordType = QByteArray(),
                                 QString *setAsideAs = nullptr);
 
+/// Writes what changed in \a settings to its file and makes it survive a
+/// power cut. The toolkit writes a changed file under a temporary name,
+/// syncs it to the disk and renames it over the old one; the folder is
+/// synced here after that, so that the new name is kept too. False when the
+/// file could not be written.
+bool sync(QSettings &settings);
+
 } // namespace SettingsFile

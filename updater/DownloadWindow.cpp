@@ -6,6 +6,7 @@
 
 #include "common/MessageBox.h"
 #include "common/ProgramFiles.h"
+#include "common/SettingsFile.h"
 #include "common/TlsTrust.h"
 #include "common/UpdateSettings.h"
 #include "common/WindowDrag.h"
@@ -244,12 +245,12 @@ void DownloadWindow::allDownloaded()
                                        "Перезапустить программу сейчас?"),
                         QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes) {
         settings.setValue(UpdateSettings::updateAtStartupKey(), true);
-        settings.sync();
+        SettingsFile::sync(settings);
         done(0);
         return;
     }
     settings.setValue(UpdateSettings::forceUpdateKey(), true);
-    settings.sync();
+    SettingsFile::sync(settings);
     m_ui->lbStatus->setText(QStringLiteral("Ожидание завершения процесса Velmora Team Monitor..."));
     m_installer = std::make_unique<InstallManager>();
     connect(m_installer.get(), &InstallManager::finished, this, [this] { done(0); });

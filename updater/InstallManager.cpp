@@ -4,6 +4,7 @@
 #include "UpdaterStore.h"
 
 #include "common/ProgramFiles.h"
+#include "common/SettingsFile.h"
 #include "common/UpdateSettings.h"
 
 #include <QDebug>
@@ -48,7 +49,7 @@ void InstallManager::install()
     QSettings &settings = UpdaterStore::instance().settings();
     settings.setValue(UpdateSettings::forceUpdateKey(), false);
     settings.setValue(UpdateSettings::updateAtStartupKey(), false);
-    settings.sync();
+    SettingsFile::sync(settings);
 
     const QDir updateDir(UpdaterStore::instance().dataFolder().filePath(UpdateSettings::folderName()));
     const QDir programDir(ProgramFiles::folder());
@@ -92,7 +93,7 @@ void InstallManager::install()
     }
     qDebug() << "Copy ok!";
     settings.setValue(UpdateSettings::updateOkKey(), true);
-    settings.sync();
+    SettingsFile::sync(settings);
     qDebug() << "Starting Velmora Team Monitor...";
     ProgramFiles::start(ProgramFiles::monitorFileName(), QString());
     emit finished(true);

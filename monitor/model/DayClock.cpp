@@ -55,9 +55,14 @@ void DayClock::tickSecond()
     const qint64 minute = Clock::currentMSecsSinceEpoch() / 60000;
     const bool dateMayHaveChanged = minute != m_dateCheckedMinute;
     m_dateCheckedMinute = minute;
-    if (dateMayHaveChanged && Clock::today() > m_date) {
+    const QDate today = dateMayHaveChanged ? Clock::today() : m_date;
+    if (today > m_date) {
         resetDay();
     } else {
+        // A clock set back before the day's date (after it had run ahead
+        // into the next day) takes the day back with it, times kept: the
+        // next midnight must still start a new day.
+        m_date = today;
         m_shownWorkTime = m_shownWorkTime.addSecs(1);
         m_shownActiveTime = m_shownActiveTime.addSecs(1);
     }

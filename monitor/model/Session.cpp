@@ -43,7 +43,7 @@ void write(QSettings &file, const SettingKey &key, const QVariant &value)
 
 void syncOwnerOnly(QSettings &settings)
 {
-    settings.sync();
+    SettingsFile::sync(settings);
     QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -137,7 +137,7 @@ void Session::save()
     const QString storedLogin = read(*m_configFile, ConfigFile::lastLogin).toString();
     if (storedLogin != m_login || !QFile::exists(m_configFile->fileName())) {
         write(*m_configFile, ConfigFile::lastLogin, m_login);
-        m_configFile->sync();
+        SettingsFile::sync(*m_configFile);
     }
 
     if (m_sessionFile && !m_login.isEmpty()) {

@@ -66,20 +66,20 @@ void TaskCache::save()
         m_teamsFile->clear();
         for (const Team &team : qAsConst(m_teams))
             m_teamsFile->setValue(team.first, team.second);
-        m_teamsFile->sync();
+        SettingsFile::sync(*m_teamsFile);
         m_teamsChanged = false;
     }
     if (mustWrite(m_tasksFile.get(), m_tasksChanged)) {
         const TeamTaskMap::Lists &lists = m_tasks.lists();
         for (auto it = lists.cbegin(); it != lists.cend(); ++it)
             m_tasksFile->setValue(it.key(), QVariant::fromValue(it.value()));
-        m_tasksFile->sync();
+        SettingsFile::sync(*m_tasksFile);
         m_tasksChanged = false;
     }
     if (mustWrite(m_taskInfoFile.get(), m_taskInfosChanged)) {
         for (auto it = m_taskInfos.cbegin(); it != m_taskInfos.cend(); ++it)
             m_taskInfoFile->setValue(it.key(), QVariant::fromValue(it.value()));
-        m_taskInfoFile->sync();
+        SettingsFile::sync(*m_taskInfoFile);
         m_taskInfosChanged = false;
     }
 }

@@ -3,6 +3,7 @@
 #include "capture/ScreenCapture.h"
 #include "capture/UserActivityWatcher.h"
 #include "client/Velmora.h"
+#include "common/Clock.h"
 #include "common/NamedTimer.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
@@ -49,6 +50,7 @@ void RecordingController::start()
     m_hasActivity = false;
     m_tickCount = 0;
     m_activeTicks = 0;
+    m_lastTickAt = Clock::elapsedMSecs();
     qDebug() << "Monitor started";
     m_velmora->session()->setActive(true);
     m_sendTimer.start();
@@ -86,6 +88,8 @@ void RecordingController::setHasActivity()
 
 void RecordingController::tick()
 {
+    if (resumedAfterGap())
+        return;
     ++m_tickCount;
     if (m_hasActivity) {
         ++m_activeTicks;
@@ -108,6 +112,32 @@ void RecordingController::tick()
     m_activeTicks = 0;
     takeScreenshot();
     emit minuteCompleted(activeTicks);
+}
+
+bool RecordingController::resumedAfterGap()
+{
+    // The timers do not run while the machine sleeps or the process is
+    // stopped, and the first tick after that comes at once. The minute in
+    // progress would take in the whole pause, so it starts again, as after
+    // a stop, and counting goes on from the next tick.
+    const qint64 now = Clock::elapsedMSecs();
+    const qint64 since = now - m_lastTickAt;
+    m_lastTickAt = now;
+    // A busy machine may run a timer some seconds late: that is no pause.
+    if (since <= m_sendTimer.interval() + PauseMSecs)
+        return false;
+    qWarning().noquote() << QStringLiteral("The last tick was %1 s ago (the machine slept or the program was stopped): "
+                                           "the minute in progress (%2 ticks) starts again")
+                                .arg(since / 1000)
+                                .arg(m_tickCount);
+    m_tickCount = 0;
+    m_activeTicks = 0;
+    m_hasActivity = false;
+    UserActivityWatcher::instance()->release();
+    Velmora::Session *session = m_velmora->session();
+    session->showStoredActive();
+    session->showStoredWork();
+    return true;
 }
 
 void RecordingController::takeScreenshot()

@@ -12,7 +12,8 @@ class Velmora;
 /// the client as one activity, and the first completed minute at or after
 /// five minutes from the last screenshot takes the next one. While recording,
 /// the day's clock moves every second, and every half hour a notice says what
-/// is being recorded.
+/// is being recorded. A tick that comes long after the one before (the
+/// machine slept) starts the minute in progress again.
 ///
 /// It has no window: the strip starts and stops it and shows what it emits.
 class RecordingController : public QObject
@@ -24,6 +25,10 @@ public:
     ~RecordingController() override;
 
     bool isRecording() const;
+
+    /// How much later than due a tick must come to count as the end of a
+    /// pause (a machine that slept, a stopped process).
+    static constexpr qint64 PauseMSecs = 30000;
 
 signals:
     /// Recording was started or stopped.
@@ -50,6 +55,9 @@ public slots:
     void closeTask(const QString &taskId);
 
 private:
+    /// True when the tick comes after a pause of the timers (a machine that
+    /// slept, a stopped process): the minute in progress starts again.
+    bool resumedAfterGap();
     void takeScreenshot();
 
     Velmora *m_velmora;
@@ -62,6 +70,8 @@ private:
     bool m_hasActivity = false;
     int m_tickCount = 0;
     int m_activeTicks = 0;
+    /// When the last tick came (or recording started), in Clock::elapsedMSecs().
+    qint64 m_lastTickAt = 0;
     bool m_screenshotDue = true;
 
     Q_DISABLE_COPY(RecordingController)

@@ -242,6 +242,32 @@ private slots:
             QCOMPARE(time, QTime(0, 0, 0));
     }
 
+    // A clock that ran ahead into the next day and is set back: the day
+    // goes back with it, its minutes kept, and the real midnight still
+    // starts a new day.
+    void clockSetBackAcrossMidnight()
+    {
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
+        session.load(user, QStringLiteral("secret"));
+        Clock::setNow(dayAt(10, QTime(23, 50)));
+        session.tickSecond();
+        Clock::jump(20 * 60 * 1000); // 00:10 of the 11th: a new day begins
+        session.tickSecond();
+        QCOMPARE(session.worktimeDate(), QDate(2026, 12, 11));
+        session.addWorkMinute();
+
+        Clock::jump(-20 * 60 * 1000); // back to 23:50 of the 10th
+        session.tickSecond();
+        QCOMPARE(session.worktimeDate(), QDate(2026, 12, 10));
+        QCOMPARE(session.todayWorktime(), QTime(0, 1));
+
+        Clock::advance(10 * 60 * 1000 + 1000); // the real midnight
+        session.tickSecond();
+        QCOMPARE(session.worktimeDate(), QDate(2026, 12, 11));
+        QCOMPARE(session.todayWorktime(), QTime(0, 0));
+    }
+
     void minutes()
     {
         TemporaryDataFolder folder;

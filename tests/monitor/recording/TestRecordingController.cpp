@@ -134,6 +134,56 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("todayActivetime")).toString(), active.toString(Qt::TextDate));
     }
 
+    // Halfway through a minute (input in its second tick) the desktop's
+    // clock is set, or the machine sleeps (time passes with no tick), then
+    // the ticks go on.
+    void pausesAndClockJumps_data()
+    {
+        QTest::addColumn<qint64>("clockSet"); // the time of day moves, no time passes
+        QTest::addColumn<qint64>("paused");   // time passes without a tick
+        QTest::addColumn<int>("ticksAfter");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QTime>("worked");
+        const qint64 hour = 3600 * 1000;
+        QTest::newRow("clock set forward an hour: the minute is whole")
+            << hour << qint64(0) << 5 << QStringList{"1"} << QTime(0, 1);
+        QTest::newRow("clock set back an hour: the minute is whole")
+            << -hour << qint64(0) << 5 << QStringList{"1"} << QTime(0, 1);
+        QTest::newRow("a timer late on a busy machine is no pause")
+            << qint64(0) << RecordingController::PauseMSecs << 5 << QStringList{"1"} << QTime(0, 1);
+        // The tick that ends the pause is not counted, the half minute
+        // before it starts again: the next minute is ten new ticks.
+        QTest::newRow("an hour asleep: no minute takes in the pause")
+            << qint64(0) << hour << 10 << QStringList() << QTime(0, 0);
+        QTest::newRow("an hour asleep, then a whole minute")
+            << qint64(0) << hour << 11 << QStringList{"0"} << QTime(0, 1);
+    }
+
+    void pausesAndClockJumps()
+    {
+        QFETCH(qint64, clockSet);
+        QFETCH(qint64, paused);
+        QFETCH(int, ticksAfter);
+        QFETCH(QStringList, sent);
+        QFETCH(QTime, worked);
+        m_recorder->start();
+        for (int i = 0; i < 5; ++i) {
+            if (i == 1)
+                m_recorder->setHasActivity();
+            Clock::advance(6000);
+            m_recorder->tick();
+        }
+        Clock::jump(clockSet);
+        Clock::advance(paused);
+        for (int i = 0; i < ticksAfter; ++i) {
+            Clock::advance(6000);
+            m_recorder->tick();
+        }
+        QCOMPARE(activities(), sent);
+        QCOMPARE(m_velmora->session()->todayWorktime(), worked);
+        QCOMPARE(m_velmora->session()->worktimeDate(), QDate(2026, 12, 10));
+    }
+
     // The watcher and the ticks together, over a last-input source set by
     // hand: per tick, whether input happened before each of its polls. A
     // poll happens only while the watcher's timer runs, as in the program.
