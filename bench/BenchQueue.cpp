@@ -8,18 +8,24 @@
 // screenshot_prepare_ms: JPEG encoding, the file, Base64 and the request
 // body of one screenshot (the synchronous part of sendScreenshot).
 // screenshot_peak_mb: how far the process's peak memory rose meanwhile.
+// minute_write_ms: writing one minute's queue file as recording does, its
+// syncs to the disk included. minute_syncs_ms: what the syncs of a minute
+// cost alone: the queue file and session.ini, each synced with its folder.
 
 #include "client/ActivityFolder.h"
 #include "client/Velmora.h"
+#include "platform/FileSync.h"
 #include "support/StandInService.h"
 
 #include "BenchSupport.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPair>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -67,6 +73,34 @@ double drainSeconds(Velmora &velmora, QSignalSpy &finished, int backlog)
     const double seconds = timer.nsecsElapsed() / 1e9;
     const int left = QDir(folder).entryList({QStringLiteral("json*")}, QDir::Files).size();
     return left == 0 ? seconds : -1;
+}
+
+/// Milliseconds per minute's queue file written into a fresh folder, and
+/// per minute's syncs alone (two files of that size and their folder).
+QPair<double, double> minuteWriteMs(const QString &folder)
+{
+    constexpr int minutes = 50;
+    ActivityFolder queue;
+    queue.setPath(folder);
+    const QVariantMap body{{QStringLiteral("active"), QStringLiteral("3")}, {QStringLiteral("email"), user}};
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < minutes; ++i)
+        queue.add({Velmora::serviceUrl() + QStringLiteral("/api_active2"), body, QDateTime::currentDateTime(), {}});
+    const double write = timer.nsecsElapsed() / 1e6 / minutes;
+
+    QFile file(folder + QStringLiteral("/synced"));
+    file.open(QIODevice::WriteOnly);
+    qint64 syncNs = 0;
+    for (int i = 0; i < 2 * minutes; ++i) {
+        file.write(QByteArray(250, 'x'));
+        file.flush();
+        timer.restart();
+        FileSync::data(file);
+        FileSync::folder(folder);
+        syncNs += timer.nsecsElapsed();
+    }
+    return {write, syncNs / 1e6 / minutes};
 }
 
 } // namespace
@@ -123,6 +157,8 @@ int main(int argc, char *argv[])
     const double peak = BenchSupport::peakRssMb() - rssBefore;
     waitFor([&] { return velmora.uploadsInFlight() == 0; }, 60000);
 
+    QTemporaryDir writes;
+    const QPair<double, double> minute = minuteWriteMs(writes.path());
     const double small = drainSeconds(velmora, finished, 1000);
     const double large = drainSeconds(velmora, finished, 10000);
     out << "drain_1000_s: " << small << '\n';
@@ -130,6 +166,8 @@ int main(int argc, char *argv[])
     out << "drain_ratio: " << (small > 0 && large > 0 ? large / small : -1) << '\n';
     out << "screenshot_prepare_ms: " << prepareMs << '\n';
     out << "screenshot_peak_mb: " << peak << '\n';
+    out << "minute_write_ms: " << minute.first << '\n';
+    out << "minute_syncs_ms: " << minute.second << '\n';
     velmora.setSkipSaveOnExit(true);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Autostart.h"
 #include "platform/InstanceLock.h"
+#include "platform/KeychainSecretStore.h"
 #include "platform/LastInput.h"
 #include "platform/ProcessList.h"
 #include "platform/ProgramLauncher.h"
@@ -81,6 +82,12 @@ Service<LastInput> &lastInputService()
 Service<ScreenGrabber> &screenGrabberService()
 {
     static Service<ScreenGrabber> service;
+    return service;
+}
+
+Service<SecretStore> &secretStoreService()
+{
+    static Service<SecretStore> service;
     return service;
 }
 
@@ -188,6 +195,11 @@ ScreenGrabber &Platform::screenGrabber()
     return screenGrabberService().get(makeScreenGrabber);
 }
 
+SecretStore &Platform::secretStore()
+{
+    return secretStoreService().get([] { return std::make_unique<KeychainSecretStore>(); });
+}
+
 void Platform::setLastInput(std::unique_ptr<LastInput> replacement)
 {
     lastInputService().instance = std::move(replacement);
@@ -196,6 +208,11 @@ void Platform::setLastInput(std::unique_ptr<LastInput> replacement)
 void Platform::setScreenGrabber(std::unique_ptr<ScreenGrabber> replacement)
 {
     screenGrabberService().instance = std::move(replacement);
+}
+
+void Platform::setSecretStore(std::unique_ptr<SecretStore> replacement)
+{
+    secretStoreService().instance = std::move(replacement);
 }
 
 void Platform::setAutostart(std::unique_ptr<Autostart> replacement)

@@ -11,6 +11,7 @@ class ProcessList;
 class ProgramLauncher;
 class QObject;
 class ScreenGrabber;
+class SecretStore;
 class SessionEndWatcher;
 
 /// Entry to the operating-system services, implemented per platform.
@@ -28,12 +29,14 @@ public:
     static ProgramLauncher &launcher();
     static LastInput &lastInput();
     static ScreenGrabber &screenGrabber();
+    static SecretStore &secretStore();
 
     static void setAutostart(std::unique_ptr<Autostart> replacement);
     static void setProcesses(std::unique_ptr<ProcessList> replacement);
     static void setLauncher(std::unique_ptr<ProgramLauncher> replacement);
     static void setLastInput(std::unique_ptr<LastInput> replacement);
     static void setScreenGrabber(std::unique_ptr<ScreenGrabber> replacement);
+    static void setSecretStore(std::unique_ptr<SecretStore> replacement);
 
     /// A lock named \a key; platforms that lock with files keep the file in
     /// the per-user runtime folder, else in \a fallbackFolder.

@@ -4,6 +4,7 @@
 #include "client/Notifier.h"
 #include "client/OldLayout.h"
 #include "client/OnlineState.h"
+#include "client/PasswordStore.h"
 #include "client/ServiceRequests.h"
 #include "client/UpdateInfo.h"
 #include "client/UploadQueue.h"
@@ -48,6 +49,7 @@ Velmora::Velmora(QObject *parent)
     registerTaskMetaTypes();
     m_session = new Session(m_dataFolder, this);
     m_session->restoreLastLogin();
+    PasswordStore::restore(m_session, serviceUrl());
     m_pendingSession = new Session(m_dataFolder, this);
     removeObsoleteFiles();
     raiseFileNotices();
@@ -279,12 +281,14 @@ void Velmora::updateOnlineState(Outcome outcome)
 void Velmora::loginReply()
 {
     qDebug() << "Login as " << m_pendingSession->login();
-    if (!m_session->login().isEmpty()) {
+    const QString previousLogin = m_session->login();
+    if (!previousLogin.isEmpty()) {
         m_session->save();
         m_session->clear();
     }
     m_session->load(m_pendingSession->login(), m_pendingSession->password());
     m_session->setLogged(true);
+    PasswordStore::keep(m_session, serviceUrl(), previousLogin);
     m_pendingSession->clear();
     removeObsoleteFiles();
     raiseFileNotices();

@@ -4,6 +4,7 @@
 // is saved last.
 
 #include "capture/UserActivityWatcher.h"
+#include "client/PasswordStore.h"
 #include "client/RequestSchedule.h"
 #include "client/UpdateHandOff.h"
 #include "client/UpdateInfo.h"
@@ -270,6 +271,8 @@ int clean(int argc, char *argv[])
     Log::install(Log::Echo::StandardOutput);
     logStartLine();
     const QString folder = DataFolder::path();
+    // The passwords in the desktop's store go with the sessions they belong to.
+    PasswordStore::forgetAll(QDir(folder), Velmora::serviceUrl());
     const bool removed = Velmora::removeFolder(folder);
     if (removed)
         qDebug().noquote() << "Data folder deleted:" << folder;

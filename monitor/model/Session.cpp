@@ -142,7 +142,7 @@ void Session::save()
 
     if (m_sessionFile && !m_login.isEmpty()) {
         QSettings &file = *m_sessionFile;
-        write(file, SessionFile::password, m_password);
+        write(file, SessionFile::password, m_passwordInStore ? QString() : m_password);
         write(file, SessionFile::logged, m_logged);
         write(file, SessionFile::active, m_active);
         write(file, SessionFile::teamID, m_teamID);
@@ -165,6 +165,7 @@ void Session::clear()
 {
     m_login.clear();
     m_password.clear();
+    m_passwordInStore = false;
     m_teamID.clear();
     m_taskID.clear();
     m_active = false;

@@ -58,6 +58,10 @@ public:
     void setLogin(const QString &login) { m_login = login; }
     QString password() const { return m_password; }
     void setPassword(const QString &password) { m_password = password; }
+    /// Whether the desktop's secret store keeps the password; session.ini
+    /// then keeps none.
+    bool passwordInStore() const { return m_passwordInStore; }
+    void setPasswordInStore(bool inStore) { m_passwordInStore = inStore; }
     QString teamID() const { return m_teamID; }
     void setTeamID(const QString &teamId) { m_teamID = teamId; }
     QString taskID() const { return m_taskID; }
@@ -153,6 +157,7 @@ private:
     QString m_taskID;
     QString m_login;
     QString m_password;
+    bool m_passwordInStore = false;
     bool m_active = false;
     bool m_logged = false;
     bool m_isOnline = true;

@@ -33,8 +33,8 @@ QList<FileEvent> readTrace(const QString &traceFile)
     QFile file(traceFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QHash<int, QString> open;   // descriptor -> path
-    QHash<int, bool> folders;   // descriptor -> opened as a folder
+    QHash<int, QString> open; // descriptor -> path
+    QHash<int, bool> folders; // descriptor -> opened as a folder
     QList<FileEvent> events;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -151,12 +151,12 @@ private slots:
                                      service.read(QStringLiteral("/control/screenshots")).size() >= 1,
                                  150000);
         // TALV, strace's child, ends as on a logout; strace follows it.
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-P"),
-                                                    QString::number(strace->processId())});
+        QProcess::execute(QStringLiteral("pkill"),
+                          {QStringLiteral("-TERM"), QStringLiteral("-P"), QString::number(strace->processId())});
         QVERIFY(strace->waitForFinished(20000));
         if (qEnvironmentVariableIsSet("VELMORA_KEEP_TRACES"))
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), traces.path(),
-                                                     qEnvironmentVariable("VELMORA_KEEP_TRACES")});
+            QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-r"), traces.path(), qEnvironmentVariable("VELMORA_KEEP_TRACES")});
 
         QList<FileEvent> events;
         const QStringList files = QDir(traces.path()).entryList({QStringLiteral("talv.*")}, QDir::Files);
