@@ -58,9 +58,8 @@ void PasswordStore::restore(Session *session, const QString &service)
                                                                        "this user")
                                                       : "The secret store does not answer (" + store.error() + ")")
                          << "- the password is unknown until the user signs in again";
-    Notifier::raise(QStringLiteral("Пароль не удалось получить из хранилища паролей. Запись активности "
-                                   "продолжается; чтобы обновлялись задачи, войдите снова: меню, «Сменить "
-                                   "учетную запись»"),
+    Notifier::raise(QStringLiteral("Не удалось получить пароль из хранилища паролей. Войдите снова: меню, "
+                                   "«Сменить учетную запись». Запись активности продолжается."),
                     Message);
 }
 

@@ -48,6 +48,8 @@ public:
     /// window (or the bottom of the free desktop area when the main window
     /// is hidden), each further slot one popup higher.
     void place(int index);
+    /// The main window the popup stands on from now on (see place()).
+    void setMainForm(QWidget *mainForm) { m_mainForm = mainForm; }
     /// Starts the 300 ms fade-out; notificationClosed() follows. Only the
     /// first call counts.
     void closeAnimated();

@@ -127,6 +127,12 @@ void NotificationManager::setMainForm(QWidget *mainForm)
     m_mainForm = mainForm;
     if (m_mainForm)
         m_mainForm->installEventFilter(this);
+    // Notices raised while the program started (a settings file set aside,
+    // a password the store did not give) stand on the new window too.
+    for (int i = 0; i < m_shown.size(); ++i) {
+        m_shown[i]->setMainForm(mainForm);
+        m_shown[i]->place(i);
+    }
 }
 
 bool NotificationManager::eventFilter(QObject *watched, QEvent *event)

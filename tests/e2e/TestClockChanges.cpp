@@ -58,10 +58,10 @@ private slots:
 
         // Offline, the clock jumps an hour ahead: the next minute is written
         // with that time.
-        QVERIFY(service.control(QStringLiteral("/control/fault"),
-                                {{QStringLiteral("path"), QStringLiteral("/api_active2")},
-                                 {QStringLiteral("kind"), QStringLiteral("close")},
-                                 {QStringLiteral("count"), 1000}}));
+        QVERIFY(
+            service.control(QStringLiteral("/control/fault"), {{QStringLiteral("path"), QStringLiteral("/api_active2")},
+                                                               {QStringLiteral("kind"), QStringLiteral("close")},
+                                                               {QStringLiteral("count"), 1000}}));
         const int before = completed();
         QVERIFY(setOffset("+3600"));
         QTRY_VERIFY_WITH_TIMEOUT(completed() > before, 75000);

@@ -61,20 +61,30 @@ private slots:
         QTest::addColumn<QByteArray>("inFile");
         QTest::addColumn<bool>("storeAnswers");
         QTest::addColumn<QString>("inStore");
-        QTest::addColumn<QString>("password");       // what the session signs in with
-        QTest::addColumn<QString>("fileAfter");      // session.ini's key afterwards
-        QTest::addColumn<QString>("storeAfter");     // the store's entry afterwards
+        QTest::addColumn<QString>("password");   // what the session signs in with
+        QTest::addColumn<QString>("fileAfter");  // session.ini's key afterwards
+        QTest::addColumn<QString>("storeAfter"); // the store's entry afterwards
         QTest::addColumn<int>("notices");
-        QTest::newRow("an earlier version's file moves into the store")
-            << QByteArray("s3cret") << true << "" << "s3cret" << "" << "s3cret" << 0;
-        QTest::newRow("no store: the file keeps it, as before")
-            << QByteArray("s3cret") << false << "" << "s3cret" << "s3cret" << "" << 0;
-        QTest::newRow("an empty key is read from the store")
-            << QByteArray() << true << "s3cret" << "s3cret" << "" << "s3cret" << 0;
-        QTest::newRow("a store that fails later signs nobody out")
-            << QByteArray() << false << "" << "" << "" << "" << 1;
-        QTest::newRow("a store without the entry: signing in again is asked")
-            << QByteArray() << true << "" << "" << "" << "" << 1;
+        QTest::newRow("an earlier version's file moves into the store") << QByteArray("s3cret") << true << ""
+                                                                        << "s3cret"
+                                                                        << ""
+                                                                        << "s3cret" << 0;
+        QTest::newRow("no store: the file keeps it, as before") << QByteArray("s3cret") << false << ""
+                                                                << "s3cret"
+                                                                << "s3cret"
+                                                                << "" << 0;
+        QTest::newRow("an empty key is read from the store") << QByteArray() << true << "s3cret"
+                                                             << "s3cret"
+                                                             << ""
+                                                             << "s3cret" << 0;
+        QTest::newRow("a store that fails later signs nobody out") << QByteArray() << false << ""
+                                                                   << ""
+                                                                   << ""
+                                                                   << "" << 1;
+        QTest::newRow("a store without the entry: signing in again is asked") << QByteArray() << true << ""
+                                                                              << ""
+                                                                              << ""
+                                                                              << "" << 1;
     }
 
     void restore()
@@ -139,7 +149,8 @@ private slots:
     // and removes the secret, and TALV --clean takes the users' entries.
     void realSecretService()
     {
-        m_bus = std::make_unique<PrivateSessionBus>(QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/private-session-bus.conf"));
+        m_bus = std::make_unique<PrivateSessionBus>(
+            QStringLiteral(VELMORA_SOURCE_DIR "/tests/data/private-session-bus.conf"));
         QVERIFY(!m_bus->address().isEmpty());
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
         KeychainSecretStore store;
@@ -148,15 +159,14 @@ private slots:
         QVERIFY(!store.error().isEmpty());
 
         m_keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
-        m_keyring.setArguments({QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-                                QStringLiteral("--unlock")});
+        m_keyring.setArguments(
+            {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
         m_keyring.start();
         QVERIFY(m_keyring.waitForStarted());
         m_keyring.write("test password");
         m_keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus->connection().interface()->isServiceRegistered(
-                                     QStringLiteral("org.freedesktop.secrets")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_bus->connection().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")), 10000);
 
         QCOMPARE(store.read(service, user, &secret), SecretStore::Result::NotFound);
         QCOMPARE(store.write(service, user, QStringLiteral("pa+ss wörd")), SecretStore::Result::Done);

@@ -91,6 +91,17 @@ private slots:
         QCOMPARE(shown(1)->y(), bottom - 214);
         m_strip.show();
         QCOMPARE(shown(0)->y(), bottom - 207);
+
+        // A notice raised before there was a strip (while the program
+        // started) stands on it once it comes.
+        manager()->deleteShownForms();
+        manager()->setMainForm(nullptr);
+        add(1);
+        QCOMPARE(shown(0)->y(), bottom - 107);
+        manager()->setMainForm(&m_strip);
+        QCOMPARE(shown(0)->y(), bottom - 207);
+        m_strip.hide();
+        QCOMPARE(shown(0)->y(), bottom - 107);
     }
 
     void overflowWaitsSilentlyAndTakesTheFreedTopSlot()
