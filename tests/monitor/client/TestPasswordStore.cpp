@@ -145,8 +145,8 @@ private slots:
     }
 
     // The real store: none on the bus answers Unavailable at once; a
-    // gnome-keyring-daemon unlocked with a test password keeps, gives back
-    // and removes the secret, and TALV --clean takes the users' entries.
+    // gnome-keyring-daemon unlocked with a test password keeps and gives
+    // back the secret, and TALV --clean takes the users' entries.
     void realSecretService()
     {
         m_bus = std::make_unique<PrivateSessionBus>(
@@ -158,15 +158,7 @@ private slots:
         QCOMPARE(store.read(service, user, &secret), SecretStore::Result::Unavailable);
         QVERIFY(!store.error().isEmpty());
 
-        m_keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
-        m_keyring.setArguments(
-            {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
-        m_keyring.start();
-        QVERIFY(m_keyring.waitForStarted());
-        m_keyring.write("test password");
-        m_keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_bus->connection().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")), 10000);
+        QVERIFY(startKeyring());
 
         QCOMPARE(store.read(service, user, &secret), SecretStore::Result::NotFound);
         QCOMPARE(store.write(service, user, QStringLiteral("pa+ss wörd")), SecretStore::Result::Done);
@@ -202,6 +194,29 @@ private slots:
     }
 
 private:
+    /// gnome-keyring-daemon on the test's bus, with its login keyring
+    /// unlocked by a test password; true once it is there.
+    bool startKeyring()
+    {
+        m_keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
+        m_keyring.setArguments(
+            {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
+        m_keyring.start();
+        if (!m_keyring.waitForStarted())
+            return false;
+        // The password is read up to the end of the input.
+        if (m_keyring.write("test password") < 0 || !m_keyring.waitForBytesWritten(5000))
+            return false;
+        m_keyring.closeWriteChannel();
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (m_bus->connection().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
     std::unique_ptr<PrivateSessionBus> m_bus;
     QProcess m_keyring;
 };
