@@ -9,9 +9,11 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
+using Answer = SecretStore::Answer;
 using Result = SecretStore::Result;
 
 /// The fallback is logged once per run, not at every sign-in.
@@ -25,6 +27,28 @@ void storeUnavailable(const QString &why)
                                 "): the password is kept in session.ini, readable only by its owner";
 }
 
+/// Files the session's password in the store; once the store has it,
+/// session.ini is written without it. An answer that comes after the user
+/// or the password changed is for a session that is no more, and is dropped.
+void store(Session *session, const QString &service, const QString &logged)
+{
+    const QPointer<Session> guarded(session);
+    const QString login = session->login();
+    const QString password = session->password();
+    Platform::secretStore().write(service, login, password, [=](const Answer &answer) {
+        if (!guarded || guarded->login() != login || guarded->password() != password)
+            return;
+        if (answer.result != Result::Done) {
+            storeUnavailable(answer.error);
+            return;
+        }
+        guarded->setPasswordInStore(true);
+        guarded->save();
+        if (!logged.isEmpty())
+            qDebug().noquote() << logged;
+    });
+}
+
 } // namespace
 
 void PasswordStore::restore(Session *session, const QString &service)
@@ -32,59 +56,56 @@ void PasswordStore::restore(Session *session, const QString &service)
     const QString login = session->login();
     if (login.isEmpty())
         return;
-    SecretStore &store = Platform::secretStore();
     if (!session->password().isEmpty()) {
-        if (store.write(service, login, session->password()) != Result::Done) {
-            storeUnavailable(store.error());
+        store(session, service, QStringLiteral("The password moved from session.ini to the secret store"));
+        return;
+    }
+    const QPointer<Session> guarded(session);
+    Platform::secretStore().read(service, login, [guarded, login](const Answer &answer) {
+        // A sign-in meanwhile brought its own password.
+        if (!guarded || guarded->login() != login || !guarded->password().isEmpty())
+            return;
+        if (answer.result == Result::Done) {
+            guarded->setPassword(answer.secret);
+            guarded->setPasswordInStore(true);
             return;
         }
-        session->setPasswordInStore(true);
-        session->save();
-        qDebug() << "The password moved from session.ini to the secret store";
-        return;
-    }
-    QString password;
-    const Result read = store.read(service, login, &password);
-    if (read == Result::Done) {
-        session->setPassword(password);
-        session->setPasswordInStore(true);
-        return;
-    }
-    if (!session->logged())
-        return; // the sign-in dialog asks for it anyway
-    // The user stays signed in: what is recorded is sent all the same (the
-    // uploads need no password); the tasks wait for the next sign-in.
-    qWarning().noquote() << (read == Result::NotFound ? QStringLiteral("The secret store holds no password for "
-                                                                       "this user")
-                                                      : "The secret store does not answer (" + store.error() + ")")
-                         << "- the password is unknown until the user signs in again";
-    Notifier::raise(QStringLiteral("Не удалось получить пароль из хранилища паролей. Войдите снова: меню, "
-                                   "«Сменить учетную запись». Запись активности продолжается."),
-                    Message);
+        if (!guarded->logged())
+            return; // the sign-in dialog asks for it anyway
+        // The user stays signed in: what is recorded is sent all the same
+        // (the uploads need no password); the tasks wait for the next
+        // sign-in.
+        qWarning().noquote() << (answer.result == Result::NotFound
+                                     ? QStringLiteral("The secret store holds no password for this user")
+                                     : "The secret store does not answer (" + answer.error + ")")
+                             << "- the password is unknown until the user signs in again";
+        Notifier::raise(QStringLiteral("Не удалось получить пароль из хранилища паролей. Войдите снова: меню, "
+                                       "«Сменить учетную запись». Запись активности продолжается."),
+                        Message);
+    });
 }
 
 void PasswordStore::keep(Session *session, const QString &service, const QString &previousLogin)
 {
-    SecretStore &store = Platform::secretStore();
     if (!previousLogin.isEmpty() && previousLogin != session->login())
-        store.remove(service, previousLogin);
-    const bool stored = store.write(service, session->login(), session->password()) == Result::Done;
-    if (!stored)
-        storeUnavailable(store.error());
-    session->setPasswordInStore(stored);
-    session->save();
+        Platform::secretStore().remove(service, previousLogin, [](const Answer &) {});
+    // Until the store has it, session.ini keeps it, as before.
+    session->setPasswordInStore(false);
+    store(session, service, QString());
 }
 
-void PasswordStore::forgetAll(const QDir &dataFolder, const QString &service)
+void PasswordStore::forgetAll(const QDir &dataFolder, const QString &service, int timeoutMs)
 {
     // Each user folder is named by its login and holds a session.ini.
     const QStringList folders = dataFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    SecretStore &store = Platform::secretStore();
+    SecretStore &secrets = Platform::secretStore();
     for (const QString &login : folders) {
         if (!QFileInfo::exists(dataFolder.filePath(login + QLatin1Char('/') + SessionFile::name)))
             continue;
-        if (store.remove(service, login) == Result::Unavailable) {
-            qWarning().noquote() << "The secret store does not answer (" + store.error() +
+        const Answer answer = SecretStore::waitFor(
+            [&](const SecretStore::Callback &done) { secrets.remove(service, login, done); }, timeoutMs);
+        if (answer.result == Result::Unavailable) {
+            qWarning().noquote() << "The secret store does not answer (" + answer.error +
                                         "): no stored password removed";
             return;
         }

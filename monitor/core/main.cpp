@@ -272,7 +272,7 @@ int clean(int argc, char *argv[])
     logStartLine();
     const QString folder = DataFolder::path();
     // The passwords in the desktop's store go with the sessions they belong to.
-    PasswordStore::forgetAll(QDir(folder), Velmora::serviceUrl());
+    PasswordStore::forgetAll(QDir(folder), Velmora::serviceUrl(), 60000);
     const bool removed = Velmora::removeFolder(folder);
     if (removed)
         qDebug().noquote() << "Data folder deleted:" << folder;

@@ -2,43 +2,68 @@
 
 #include "platform/SecretStore.h"
 
+#include <QList>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
 
-/// A secret store kept in memory; \a available false makes it answer like a
-/// desktop without one. Records every call.
+/// A secret store kept in memory. It answers at once; with \a available
+/// false like a desktop without one, with \a held true not until answerHeld()
+/// (a store waiting for the user to unlock it). Records every call.
 class FakeSecretStore : public SecretStore
 {
 public:
-    Result read(const QString &service, const QString &key, QString *secret) override
+    void read(const QString &service, const QString &key, Callback done) override
     {
         calls << QStringLiteral("read ") + key;
-        if (!available)
-            return Result::Unavailable;
-        if (!secrets.contains({service, key}))
-            return Result::NotFound;
-        *secret = secrets.value({service, key});
-        return Result::Done;
+        answer(done, [=] {
+            if (!secrets.contains({service, key}))
+                return Answer{Result::NotFound, {}, {}};
+            return Answer{Result::Done, secrets.value({service, key}), {}};
+        });
     }
-    Result write(const QString &service, const QString &key, const QString &secret) override
+    void write(const QString &service, const QString &key, const QString &secret, Callback done) override
     {
         calls << QStringLiteral("write ") + key;
-        if (!available)
-            return Result::Unavailable;
-        secrets.insert({service, key}, secret);
-        return Result::Done;
+        answer(done, [=] {
+            secrets.insert({service, key}, secret);
+            return Answer{Result::Done, {}, {}};
+        });
     }
-    Result remove(const QString &service, const QString &key) override
+    void remove(const QString &service, const QString &key, Callback done) override
     {
         calls << QStringLiteral("remove ") + key;
-        if (!available)
-            return Result::Unavailable;
-        return secrets.remove({service, key}) > 0 ? Result::Done : Result::NotFound;
+        answer(done, [=] {
+            return Answer{secrets.remove({service, key}) > 0 ? Result::Done : Result::NotFound, {}, {}};
+        });
     }
-    QString error() const override { return QStringLiteral("no store in this test"); }
+
+    /// Gives the answers held back so far.
+    void answerHeld()
+    {
+        held = false;
+        const QList<std::function<void()>> waiting = m_held;
+        m_held.clear();
+        for (const auto &give : waiting)
+            give();
+    }
 
     bool available = true;
+    bool held = false;
     QMap<QPair<QString, QString>, QString> secrets;
     QStringList calls;
+
+private:
+    void answer(const Callback &done, const std::function<Answer()> &work)
+    {
+        const auto give = [this, done, work] {
+            done(available ? work() : Answer{Result::Unavailable, {}, QStringLiteral("no store in this test")});
+        };
+        if (held)
+            m_held << give;
+        else
+            give();
+    }
+
+    QList<std::function<void()>> m_held;
 };

@@ -118,6 +118,40 @@ private slots:
         QCOMPARE(raised.notices.size(), notices);
     }
 
+    // A store that waits for the user (to unlock it): until it has the
+    // password, session.ini keeps it, so that a program killed meanwhile
+    // loses nothing.
+    void storeThatAnswersLate()
+    {
+        auto fake = std::make_unique<FakeSecretStore>();
+        FakeSecretStore *store = fake.get();
+        store->held = true;
+        Platform::setSecretStore(std::move(fake));
+        TemporaryDataFolder folder;
+        writeSession(folder, "s3cret");
+        Session session(folder.dataFolder(), nullptr);
+        session.restoreLastLogin();
+        PasswordStore::restore(&session, service);
+        session.save();
+        QCOMPARE(storedPassword(folder), QStringLiteral("s3cret"));
+        store->answerHeld();
+        QCOMPARE(storedPassword(folder), QString());
+
+        // A sign-in the same way; an answer for a user who has gone since
+        // changes nothing.
+        store->held = true;
+        session.clear();
+        session.load(user, QStringLiteral("new"));
+        PasswordStore::keep(&session, service, user);
+        session.save();
+        QCOMPARE(storedPassword(folder), QStringLiteral("new"));
+        session.save();
+        session.clear();
+        store->answerHeld();
+        QCOMPARE(store->secrets.value({service, user}), QStringLiteral("new"));
+        QCOMPARE(storedPassword(folder), QStringLiteral("new"));
+    }
+
     // Signing in as another user takes the one before out of the store;
     // without a store the fallback is logged once, however often it is met.
     void signIn()
@@ -140,6 +174,7 @@ private slots:
         store->available = false;
         PasswordStore::keep(&session, service, user);
         PasswordStore::keep(&session, service, user);
+        session.save();
         QCOMPARE(storedPassword(folder), QStringLiteral("two"));
         QCOMPARE(CapturedLog::lines().filter(QStringLiteral("No secret store answers")).size(), 1);
     }
@@ -154,17 +189,25 @@ private slots:
         QVERIFY(!m_bus->address().isEmpty());
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
         KeychainSecretStore store;
-        QString secret;
-        QCOMPARE(store.read(service, user, &secret), SecretStore::Result::Unavailable);
-        QVERIFY(!store.error().isEmpty());
+        const auto read = [&store](const QString &address) {
+            return SecretStore::waitFor([&](const SecretStore::Callback &done) { store.read(address, user, done); },
+                                        20000);
+        };
+        const SecretStore::Answer none = read(service);
+        QCOMPARE(none.result, SecretStore::Result::Unavailable);
+        QVERIFY(!none.error.isEmpty());
 
         QVERIFY(startKeyring());
 
-        QCOMPARE(store.read(service, user, &secret), SecretStore::Result::NotFound);
-        QCOMPARE(store.write(service, user, QStringLiteral("pa+ss wörd")), SecretStore::Result::Done);
-        QCOMPARE(store.read(service, user, &secret), SecretStore::Result::Done);
-        QCOMPARE(secret, QStringLiteral("pa+ss wörd"));
-        QCOMPARE(store.read(QStringLiteral("https://other.test"), user, &secret), SecretStore::Result::NotFound);
+        QCOMPARE(read(service).result, SecretStore::Result::NotFound);
+        const auto write = [&store](const QString &secret) {
+            return SecretStore::waitFor(
+                [&](const SecretStore::Callback &done) { store.write(service, user, secret, done); }, 20000);
+        };
+        QCOMPARE(write(QStringLiteral("pa+ss wörd")).result, SecretStore::Result::Done);
+        QCOMPARE(read(service).result, SecretStore::Result::Done);
+        QCOMPARE(read(service).secret, QStringLiteral("pa+ss wörd"));
+        QCOMPARE(read(QStringLiteral("https://other.test")).result, SecretStore::Result::NotFound);
 
         // The monitor's own start-up moves a file's password there, and
         // --clean removes it.
@@ -174,10 +217,9 @@ private slots:
             Session session(folder.dataFolder(), nullptr);
             session.restoreLastLogin();
             PasswordStore::restore(&session, service);
+            QTRY_COMPARE(storedPassword(folder), QString());
         }
-        QCOMPARE(storedPassword(folder), QString());
-        QCOMPARE(store.read(service, user, &secret), SecretStore::Result::Done);
-        QCOMPARE(secret, QStringLiteral("s3cret"));
+        QCOMPARE(read(service).secret, QStringLiteral("s3cret"));
 
         const QString data = QDir::homePath() + QStringLiteral("/.velmora");
         QVERIFY(QDir().mkpath(data + QLatin1Char('/') + user));
@@ -190,7 +232,7 @@ private slots:
         clean.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), {QStringLiteral("--clean")});
         QVERIFY(clean.waitForFinished(60000));
         QCOMPARE(clean.exitCode(), 0);
-        QCOMPARE(store.read(service, user, &secret), SecretStore::Result::NotFound);
+        QCOMPARE(read(service).result, SecretStore::Result::NotFound);
     }
 
 private:
