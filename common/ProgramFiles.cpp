@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryFile>
 
 namespace {
 QString &folderOverride()
@@ -40,6 +41,14 @@ QString ProgramFiles::updaterFileName()
 QString ProgramFiles::pathOf(const QString &fileName)
 {
     return QDir(folder()).filePath(fileName);
+}
+
+bool ProgramFiles::folderIsWritable()
+{
+    // Trying is the only answer that holds for every kind of folder (modes,
+    // access lists, a read-only mount).
+    QTemporaryFile probe(QDir(folder()).filePath(QStringLiteral(".write-check-XXXXXX")));
+    return probe.open();
 }
 
 int ProgramFiles::start(const QString &fileName, const QString &arguments)

@@ -20,6 +20,10 @@ public:
     static QString updaterFileName();
     /// \a fileName inside the program folder.
     static QString pathOf(const QString &fileName);
+    /// Whether the running user can create and replace files in the program
+    /// folder. Where not (the folder of a system package), a new version is
+    /// installed the way the current one was, never by the updater.
+    static bool folderIsWritable();
 
     /// Starts the program \a fileName of the program folder with
     /// \a arguments. Returns the launcher's result: above 32 when started.

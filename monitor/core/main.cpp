@@ -170,6 +170,8 @@ int run(int argc, char *argv[])
     if (withoutSharedMemoryHere)
         qunsetenv("QT_XCB_NO_MITSHM"); // read when the application connected to the display
     AppIdentity::apply(AppIdentity::monitorName(), AppIdentity::monitorVersion());
+    // The menu entry the windows belong to (a Wayland desktop matches them by it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-team-monitor"));
     // Notices raised below the windows (the session, the client) reach the
     // popups through the manager.
     Notifier::install(NotificationManager::instance());
@@ -204,7 +206,9 @@ int run(int argc, char *argv[])
 
     UpdateInfo *updateInfo = UpdateInfo::instance();
     updateInfo->init(velmora->dataFolder());
-    if (updateInfo->updateAtStartup() &&
+    // In a folder the user cannot write (a system package) the updater
+    // would refuse anyway: it is not started.
+    if (updateInfo->updateAtStartup() && ProgramFiles::folderIsWritable() &&
         Velmora::runWinAppAsAdmin(ProgramFiles::updaterFileName(), QStringLiteral("--install-only")) >=
             ProgramLauncher::Started)
         return 0;

@@ -5,6 +5,7 @@
 #include "common/ProgramFiles.h"
 #include "dialogs/AutoScrollLineEdit.h"
 #include "model/NotificationType.h"
+#include "notifications/NotificationManager.h"
 #include "ui_NotificationForm.h"
 
 #include <QDebug>
@@ -148,10 +149,21 @@ void NotificationForm::onPbUpdateClicked()
         qDebug() << "Error! There is no update info" << entries;
         return;
     }
-    if (entries.size() == 1)
-        Velmora::openUrl(Velmora::serviceUrl() + QStringLiteral("/monitor/"));
-    else
+    const QString downloadPage = Velmora::serviceUrl() + QStringLiteral("/monitor/");
+    if (entries.size() == 1) {
+        Velmora::openUrl(downloadPage);
+    } else if (!ProgramFiles::folderIsWritable()) {
+        // Installed by the system (a Debian package): the updater could not
+        // replace a single file there.
+        qDebug().noquote() << "The program folder" << ProgramFiles::folder()
+                           << "cannot be written: the download page is opened instead of the updater";
+        Velmora::openUrl(downloadPage);
+        NotificationManager::instance()->addNotification(
+            QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки"),
+            Message, QString());
+    } else {
         Velmora::runWinAppAsAdmin(ProgramFiles::updaterFileName(), QString());
+    }
     closeAnimated();
 }
 

@@ -3,6 +3,7 @@
 
 The pictures are committed; run this script (Debian's python3-pil) only to
 change the look:  /usr/bin/python3 resources/tools/draw_resources.py
+(with --app-icons, only the application icon at its sizes).
 
 One palette for everything: a warm white paper, the gold accent of the
 service, grey text, green for "recording online", orange for notices.
@@ -276,16 +277,25 @@ def tray_icons():
             c.ellipse((19, 0.5, 31.5, 13), fill=ORANGE, outline=WHITE, width=1.5)
         c.save("icons/%s.png" % name)
 
-    # The desktop's application icon, larger than the tray's.
-    c = Canvas(128, 128)
-    c.ellipse((4, 4, 124, 124), fill=GREEN, outline=WHITE, width=4)
-    c.line([(36, 40), (64, 92), (92, 40)], WHITE, 12)
-    c.save("velmora-team-monitor.png")
+
+
+def app_icons():
+    """The desktop's application icon, larger than the tray's, at the sizes
+    of the icon theme: drawn on a grid of 128 and scaled."""
+    for size in (16, 22, 24, 32, 48, 64, 128, 256):
+        k = size / 128
+        c = Canvas(size, size)
+        c.ellipse((4 * k, 4 * k, 124 * k, 124 * k), fill=GREEN, outline=WHITE, width=max(1, 4 * k))
+        c.line([(36 * k, 40 * k), (64 * k, 92 * k), (92 * k, 40 * k)], WHITE, max(1.5, 12 * k))
+        c.save("icons/hicolor/%dx%d/apps/velmora-team-monitor.png" % (size, size))
 
 
 if __name__ == "__main__":
-    backgrounds()
-    buttons()
-    play_buttons()
-    small_icons()
-    tray_icons()
+    import sys
+    if sys.argv[1:] != ["--app-icons"]:
+        backgrounds()
+        buttons()
+        play_buttons()
+        small_icons()
+        tray_icons()
+    app_icons()

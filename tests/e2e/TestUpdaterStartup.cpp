@@ -1,4 +1,5 @@
 #include "support/ChildProcesses.h"
+#include "support/Files.h"
 #include "support/XDoTool.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 // Start-up of the real TALV-update, copied into a program folder of its own
 // beside a stand-in monitor (a script that notes it was started): its own
@@ -120,6 +123,84 @@ private slots:
         QVERIFY(!XDoTool::run({"key", "Return"}).isNull());
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    // A program folder the user cannot write (a system package's): the
+    // updater refuses before it downloads anything, says why, and update.json
+    // no longer asks the monitor to start it. Root may write anywhere, so
+    // there it runs as the user nobody, in a folder that belongs to root.
+    void refusesAFolderItCannotWrite_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("started by the monitor at its start") << QStringList{"--install-only"};
+        QTest::newRow("started by hand") << QStringList();
+    }
+
+    void refusesAFolderItCannotWrite()
+    {
+        QFETCH(QStringList, arguments);
+        const bool root = ::geteuid() == 0;
+        QTemporaryDir home;
+        QTemporaryDir programFolder;
+        const QString updater = programFolder.filePath(QStringLiteral("TALV-update"));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV-update"), updater));
+        const QString data = home.filePath(QStringLiteral(".velmora"));
+        QVERIFY(QDir().mkpath(data));
+        // A download is waiting to be installed, with a file to fetch.
+        {
+            QSettings settings(data + QStringLiteral("/update.json"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("updateAtStartup"), true);
+            settings.setValue(QStringLiteral("updateInfo"),
+                              QVariantList{QVariantMap{{"version", "1.1.1"}},
+                                           QVariantMap{{"name", "TALV"}, {"url", "https://127.0.0.1:9/TALV"}}});
+        }
+        const auto mode = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(programFolder.path(), mode));
+        if (root) {
+            // nobody's home: everything in it open to all.
+            for (const QString &folder : {home.path(), data})
+                QVERIFY(QFile::setPermissions(folder, mode | QFileDevice::WriteOwner | QFileDevice::WriteGroup |
+                                                          QFileDevice::WriteOther));
+            QVERIFY(QFile::setPermissions(data + QStringLiteral("/update.json"),
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadOwner |
+                                              QFileDevice::WriteOwner));
+        }
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // the lock goes beside the data
+        process.setProcessEnvironment(environment);
+        if (root)
+            process.start(QStringLiteral("setpriv"),
+                          QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", updater} + arguments);
+        else
+            process.start(updater, arguments);
+        QVERIFY(process.waitForStarted());
+        const QString log = data + QStringLiteral("/update-log.log");
+        const QByteArray refusal = "Error! The program folder " + programFolder.path().toUtf8() + " cannot be written";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(log).open(QIODevice::ReadOnly) && Files::read(log).contains(refusal), 20000);
+        if (arguments.isEmpty()) {
+            // The box that says why waits for the user; nothing else happens.
+            QTest::qWait(1000);
+            QCOMPARE(process.state(), QProcess::Running);
+            process.kill();
+        }
+        QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(20000));
+        if (!arguments.isEmpty())
+            QCOMPARE(process.exitCode(), 1);
+        // "Update started", then the refusal: nothing downloaded or installed.
+        const QStringList lines = QString::fromUtf8(Files::read(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 2 && lines.at(1).contains(QString::fromUtf8(refusal)), qPrintable(lines.join('\n')));
+        for (const char *step : {"Download", "Update refused", "Waiting for process", "Start copying"})
+            QVERIFY2(!lines.join('\n').contains(QLatin1String(step)), qPrintable(lines.join('\n')));
+        QVERIFY(QDir(data + QStringLiteral("/update")).entryList(QDir::Files).isEmpty());
+        const QSettings settings(data + QStringLiteral("/update.json"), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("updateAtStartup")).toBool(), false);
+        QCOMPARE(settings.value(QStringLiteral("updateInfo")).toList().size(), 2);
+        QVERIFY(QFile::setPermissions(programFolder.path(), mode | QFileDevice::WriteOwner));
     }
 
 private:

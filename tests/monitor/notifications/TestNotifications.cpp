@@ -70,6 +70,7 @@ private slots:
 
     void cleanup()
     {
+        ProgramFiles::setFolder(QString());
         manager()->showPendingForms();
         manager()->deleteShownForms();
         QVERIFY(!manager()->hasNotifications());
@@ -390,11 +391,19 @@ private slots:
         QTest::addColumn<QStringList>("pages");
         QTest::addColumn<int>("updaterStarts");
         QTest::addColumn<bool>("fades");
-        QTest::newRow("no entries") << QByteArray("[]") << QStringList() << 0 << false;
-        QTest::newRow("one entry") << QByteArray("[{\"version\":\"1.2.0\"}]")
-                                   << QStringList(QStringLiteral("https://127.0.0.1:9/monitor/")) << 0 << true;
-        QTest::newRow("files to fetch") << QByteArray("[{\"version\":\"1.2.0\"},{\"file\":\"TALV\"}]") << QStringList()
-                                        << 1 << true;
+        QTest::addColumn<QString>("programFolder"); // empty: the test's own
+        QTest::addColumn<QString>("notice");        // raised by the click
+        const QByteArray files("[{\"version\":\"1.2.0\"},{\"file\":\"TALV\"}]");
+        const QStringList downloadPage(QStringLiteral("https://127.0.0.1:9/monitor/"));
+        QTest::newRow("no entries") << QByteArray("[]") << QStringList() << 0 << false << QString() << QString();
+        QTest::newRow("one entry") << QByteArray("[{\"version\":\"1.2.0\"}]") << downloadPage << 0 << true << QString()
+                                   << QString();
+        QTest::newRow("files to fetch") << files << QStringList() << 1 << true << QString() << QString();
+        // Installed by the system: the updater could replace nothing there.
+        // (Not even root may create a file in /sys.)
+        QTest::newRow("files to fetch, in a folder the user cannot write")
+            << files << downloadPage << 0 << true << QStringLiteral("/sys")
+            << QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки");
     }
 
     void updateButton()
@@ -403,6 +412,9 @@ private slots:
         QFETCH(QStringList, pages);
         QFETCH(int, updaterStarts);
         QFETCH(bool, fades);
+        QFETCH(QString, programFolder);
+        QFETCH(QString, notice);
+        ProgramFiles::setFolder(programFolder);
         auto launcher = std::make_unique<FakeProgramLauncher>();
         FakeProgramLauncher *fake = launcher.get();
         Platform::setLauncher(std::move(launcher));
@@ -418,6 +430,7 @@ private slots:
         if (updaterStarts)
             QCOMPARE(fake->calls.first(), ProgramFiles::pathOf(ProgramFiles::updaterFileName()) + QLatin1Char(' '));
         QCOMPARE(form->isClosing(), fades);
+        QCOMPARE(texts(manager()->shownForms()).mid(1).join(QString()), notice);
     }
 
 private:
