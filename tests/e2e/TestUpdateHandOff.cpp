@@ -59,9 +59,18 @@ private slots:
         QVERIFY(data.exists());
         QTemporaryDir programFolder;
         m_programFolder = programFolder.path();
+        // With VELMORA_PER_USER_ARCHIVE (scripts/per-user-install-test), the
+        // program folder is the one the archive's install.sh makes in the home.
+        const QString archive = qEnvironmentVariable("VELMORA_PER_USER_ARCHIVE");
+        if (!archive.isEmpty()) {
+            qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toLocal8Bit());
+            m_programFolder = installArchive(archive, home.path());
+            QVERIFY(!m_programFolder.isEmpty());
+        }
         for (const char *name : {"TALV", "TALV-update"}) {
             const QString installed = program(QLatin1String(name));
-            QVERIFY(QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/bin/") + QLatin1String(name), installed));
+            if (archive.isEmpty())
+                QVERIFY(QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/bin/") + QLatin1String(name), installed));
             m_oldDigests.insert(QLatin1String(name), digest(installed));
         }
 
@@ -111,6 +120,17 @@ private slots:
             QCOMPARE(digest(program(QLatin1String(name))), m_newDigests.value(QLatin1String(name)));
             QVERIFY(QFileInfo(program(QLatin1String(name))).isExecutable());
         }
+
+        if (!archive.isEmpty()) {
+            // uninstall.sh takes the updated install and keeps the data.
+            QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), m_programFolder});
+            QCOMPARE(QProcess::execute(program(QStringLiteral("uninstall.sh")), {}), 0);
+            QVERIFY(!QFileInfo::exists(m_programFolder));
+            QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/bin/velmora-team-monitor"))));
+            QVERIFY(!QFileInfo::exists(
+                home.filePath(QStringLiteral(".local/share/applications/velmora-team-monitor.desktop"))));
+            QVERIFY(QFileInfo::exists(data.filePath(QStringLiteral("log.log"))));
+        }
     }
 
     void cleanup()
@@ -123,6 +143,22 @@ private slots:
 
 private:
     QString program(const QString &name) const { return QDir(m_programFolder).filePath(name); }
+
+    /// Unpacks the per-user \a archive and runs its install.sh for \a home
+    /// (HOME and XDG_DATA_HOME point there); the program folder it made, or an
+    /// empty string.
+    static QString installArchive(const QString &archive, const QString &home)
+    {
+        QTemporaryDir unpacked;
+        if (QProcess::execute(QStringLiteral("tar"), {QStringLiteral("-xzf"), archive, QStringLiteral("-C"),
+                                                      unpacked.path(), QStringLiteral("--strip-components=1")}) != 0)
+            return QString();
+        QProcess install;
+        install.start(unpacked.filePath(QStringLiteral("install.sh")), QStringList());
+        if (!install.waitForFinished(60000) || install.exitCode() != 0)
+            return QString();
+        return home + QStringLiteral("/.local/share/velmora-team-monitor");
+    }
 
     static QByteArray digest(const QString &path)
     {
