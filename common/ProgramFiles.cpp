@@ -43,8 +43,10 @@ QString ProgramFiles::pathOf(const QString &fileName)
     return QDir(folder()).filePath(fileName);
 }
 
-bool ProgramFiles::folderIsWritable()
+bool ProgramFiles::updatesInPlace()
 {
+    if (Platform::launcher().raisesRights())
+        return true;
     // Trying is the only answer that holds for every kind of folder (modes,
     // access lists, a read-only mount).
     QTemporaryFile probe(QDir(folder()).filePath(QStringLiteral(".write-check-XXXXXX")));

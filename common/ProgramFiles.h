@@ -20,10 +20,11 @@ public:
     static QString updaterFileName();
     /// \a fileName inside the program folder.
     static QString pathOf(const QString &fileName);
-    /// Whether the running user can create and replace files in the program
-    /// folder. Where not (the folder of a system package), a new version is
-    /// installed the way the current one was, never by the updater.
-    static bool folderIsWritable();
+    /// Whether the updater can replace the files of the program folder: where
+    /// programs start with raised rights (Windows), always; elsewhere when the
+    /// running user can write the folder. Where not (the folder of a system
+    /// package), a new version is installed the way the current one was.
+    static bool updatesInPlace();
 
     /// Starts the program \a fileName of the program folder with
     /// \a arguments. Returns the launcher's result: above 32 when started.

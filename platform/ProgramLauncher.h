@@ -26,4 +26,8 @@ public:
     /// split by the shell's quoting rules. The child inherits the caller's
     /// current directory.
     virtual int start(const QString &program, const QString &arguments) = 0;
+
+    /// Whether a program started here may ask for raised rights (Windows'
+    /// elevation prompt), and so write where the user alone may not.
+    virtual bool raisesRights() const { return false; }
 };

@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     qDebug() << "Update started";
     const QStringList arguments = QCoreApplication::arguments();
     const bool installOnly = arguments.size() > 1 && arguments.at(1) == QLatin1String("--install-only");
-    if (!ProgramFiles::folderIsWritable()) {
+    if (!ProgramFiles::updatesInPlace()) {
         refuseReadOnlyFolder(store, installOnly);
         return 1;
     }

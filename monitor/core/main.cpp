@@ -208,7 +208,7 @@ int run(int argc, char *argv[])
     updateInfo->init(velmora->dataFolder());
     // In a folder the user cannot write (a system package) the updater
     // would refuse anyway: it is not started.
-    if (updateInfo->updateAtStartup() && ProgramFiles::folderIsWritable() &&
+    if (updateInfo->updateAtStartup() && ProgramFiles::updatesInPlace() &&
         Velmora::runWinAppAsAdmin(ProgramFiles::updaterFileName(), QStringLiteral("--install-only")) >=
             ProgramLauncher::Started)
         return 0;

@@ -152,7 +152,7 @@ void NotificationForm::onPbUpdateClicked()
     const QString downloadPage = Velmora::serviceUrl() + QStringLiteral("/monitor/");
     if (entries.size() == 1) {
         Velmora::openUrl(downloadPage);
-    } else if (!ProgramFiles::folderIsWritable()) {
+    } else if (!ProgramFiles::updatesInPlace()) {
         // Installed by the system (a Debian package): the updater could not
         // replace a single file there.
         qDebug().noquote() << "The program folder" << ProgramFiles::folder()

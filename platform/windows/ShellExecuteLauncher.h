@@ -9,4 +9,5 @@ class ShellExecuteLauncher : public ProgramLauncher
 {
 public:
     int start(const QString &program, const QString &arguments) override;
+    bool raisesRights() const override { return true; }
 };
