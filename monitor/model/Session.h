@@ -60,7 +60,6 @@ public:
     void setPassword(const QString &password) { m_password = password; }
     /// Whether the desktop's secret store keeps the password; session.ini
     /// then keeps none.
-    bool passwordInStore() const { return m_passwordInStore; }
     void setPasswordInStore(bool inStore) { m_passwordInStore = inStore; }
     QString teamID() const { return m_teamID; }
     void setTeamID(const QString &teamId) { m_teamID = teamId; }

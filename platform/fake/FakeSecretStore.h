@@ -5,17 +5,15 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
-#include <QStringList>
 
 /// A secret store kept in memory. It answers at once; with \a available
 /// false like a desktop without one, with \a held true not until answerHeld()
-/// (a store waiting for the user to unlock it). Records every call.
+/// (a store waiting for the user to unlock it).
 class FakeSecretStore : public SecretStore
 {
 public:
     void read(const QString &service, const QString &key, Callback done) override
     {
-        calls << QStringLiteral("read ") + key;
         answer(done, [=] {
             if (!secrets.contains({service, key}))
                 return Answer{Result::NotFound, {}, {}};
@@ -24,7 +22,6 @@ public:
     }
     void write(const QString &service, const QString &key, const QString &secret, Callback done) override
     {
-        calls << QStringLiteral("write ") + key;
         answer(done, [=] {
             secrets.insert({service, key}, secret);
             return Answer{Result::Done, {}, {}};
@@ -32,7 +29,6 @@ public:
     }
     void remove(const QString &service, const QString &key, Callback done) override
     {
-        calls << QStringLiteral("remove ") + key;
         answer(done, [=] {
             return Answer{secrets.remove({service, key}) > 0 ? Result::Done : Result::NotFound, {}, {}};
         });
@@ -51,7 +47,6 @@ public:
     bool available = true;
     bool held = false;
     QMap<QPair<QString, QString>, QString> secrets;
-    QStringList calls;
 
 private:
     void answer(const Callback &done, const std::function<Answer()> &work)
