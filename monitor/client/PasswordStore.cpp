@@ -51,25 +51,34 @@ void store(Session *session, const QString &service, const QString &logged)
 
 } // namespace
 
-void PasswordStore::restore(Session *session, const QString &service)
+void PasswordStore::restore(Session *session, const QString &service, std::function<void()> answered)
 {
     const QString login = session->login();
-    if (login.isEmpty())
+    if (login.isEmpty()) {
+        answered();
         return;
+    }
     if (!session->password().isEmpty()) {
+        answered();
         store(session, service, QStringLiteral("The password moved from session.ini to the secret store"));
         return;
     }
     const QPointer<Session> guarded(session);
-    Platform::secretStore().read(service, login, [guarded, login](const Answer &answer) {
-        // A sign-in meanwhile brought its own password.
-        if (!guarded || guarded->login() != login || !guarded->password().isEmpty())
+    Platform::secretStore().read(service, login, [guarded, login, answered](const Answer &answer) {
+        if (!guarded)
             return;
+        // A sign-in meanwhile brought its own password.
+        if (guarded->login() != login || !guarded->password().isEmpty()) {
+            answered();
+            return;
+        }
         if (answer.result == Result::Done) {
             guarded->setPassword(answer.secret);
             guarded->setPasswordInStore(true);
+            answered();
             return;
         }
+        answered();
         if (!guarded->logged())
             return; // the sign-in dialog asks for it anyway
         // The user stays signed in: what is recorded is sent all the same

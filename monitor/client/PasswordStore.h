@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QString>
 
+#include <functional>
+
 class Session;
 
 /// Keeps the signed-in user's password in the desktop's secret store
@@ -20,8 +22,10 @@ namespace PasswordStore {
 
 /// At start: a password still in session.ini (an earlier version, or a
 /// desktop that had no store) moves into the store; an empty one is read
-/// from it.
-void restore(Session *session, const QString &service);
+/// from it. \a answered runs once the session's password is what it will
+/// be until the next sign-in (at once when there is nothing to read), as
+/// long as \a session lives.
+void restore(Session *session, const QString &service, std::function<void()> answered);
 
 /// After a sign-in: the session's password goes into the store, and then
 /// session.ini keeps none. \a previousLogin, the user signed in before (may

@@ -49,7 +49,7 @@ Velmora::Velmora(QObject *parent)
     registerTaskMetaTypes();
     m_session = new Session(m_dataFolder, this);
     m_session->restoreLastLogin();
-    PasswordStore::restore(m_session, serviceUrl());
+    PasswordStore::restore(m_session, serviceUrl(), [this] { sendWaitingForPassword(); });
     m_pendingSession = new Session(m_dataFolder, this);
     removeObsoleteFiles();
     raiseFileNotices();
@@ -102,10 +102,37 @@ void Velmora::login(const QString &login, const QString &password)
                    LoginStage);
 }
 
+void Velmora::sendWithPassword(const QString &kind, std::function<void()> send)
+{
+    // The service refuses a request without the password. At start the
+    // secret store answers later, and after it failed only a new sign-in
+    // brings one: until then the latest request of each kind waits.
+    if (m_session->password().isEmpty()) {
+        if (m_waitingForPassword.empty())
+            qDebug() << "The password is not known yet: requests that need it wait for it";
+        m_waitingForPassword[kind] = std::move(send);
+        return;
+    }
+    send();
+}
+
+void Velmora::sendWaitingForPassword()
+{
+    if (m_session->password().isEmpty() || m_waitingForPassword.empty())
+        return;
+    const auto waiting = std::exchange(m_waitingForPassword, {});
+    qDebug() << "The password is known:" << waiting.size() << "waiting requests go out";
+    for (const auto &request : waiting)
+        request.second();
+}
+
 void Velmora::requestTeamsAndTasks()
 {
-    m_requests.get(ServiceRequests::url(QStringLiteral("/api_teams_tasks"), ServiceRequests::credentials(m_session)),
-                   TeamsAndTasksStage);
+    sendWithPassword(QStringLiteral("teams"), [this] {
+        m_requests.get(
+            ServiceRequests::url(QStringLiteral("/api_teams_tasks"), ServiceRequests::credentials(m_session)),
+            TeamsAndTasksStage);
+    });
 }
 
 void Velmora::requestVersion()
@@ -115,26 +142,33 @@ void Velmora::requestVersion()
 
 void Velmora::requestDeadlineChange(const QDate &date, const QString &message, const QTime &time)
 {
-    m_requests.post(ServiceRequests::deadlineChangeUrl(m_session, date, message, time), QByteArray(), DeadlineStage);
+    sendWithPassword(QStringLiteral("deadline"), [this, date, message, time] {
+        m_requests.post(ServiceRequests::deadlineChangeUrl(m_session, date, message, time), QByteArray(),
+                        DeadlineStage);
+    });
 }
 
 void Velmora::requestTaskInfo(const QString &taskId)
 {
     if (taskId == pseudoTaskId())
         return;
-    ServiceRequests::QueryItems items = ServiceRequests::credentials(m_session);
-    items << qMakePair(QStringLiteral("task_id"), taskId);
-    m_requests.get(ServiceRequests::url(QStringLiteral("/api_get_task"), items), TaskInfoStage)
-        ->setProperty("task_id", taskId);
+    sendWithPassword(QStringLiteral("task ") + taskId, [this, taskId] {
+        ServiceRequests::QueryItems items = ServiceRequests::credentials(m_session);
+        items << qMakePair(QStringLiteral("task_id"), taskId);
+        m_requests.get(ServiceRequests::url(QStringLiteral("/api_get_task"), items), TaskInfoStage)
+            ->setProperty("task_id", taskId);
+    });
 }
 
 void Velmora::requestActiveTime(const QString &taskId)
 {
-    ServiceRequests::QueryItems items = ServiceRequests::credentials(m_session);
-    if (taskId != pseudoTaskId())
-        items << qMakePair(QStringLiteral("task_id"), taskId);
-    m_requests.get(ServiceRequests::url(QStringLiteral("/api_get_active"), items), ActiveTimeStage)
-        ->setProperty("task_id", taskId);
+    sendWithPassword(QStringLiteral("times"), [this, taskId] {
+        ServiceRequests::QueryItems items = ServiceRequests::credentials(m_session);
+        if (taskId != pseudoTaskId())
+            items << qMakePair(QStringLiteral("task_id"), taskId);
+        m_requests.get(ServiceRequests::url(QStringLiteral("/api_get_active"), items), ActiveTimeStage)
+            ->setProperty("task_id", taskId);
+    });
 }
 
 bool Velmora::checkReply(const QByteArray &body)
@@ -282,7 +316,19 @@ void Velmora::loginReply()
 {
     qDebug() << "Login as " << m_pendingSession->login();
     const QString previousLogin = m_session->login();
+    if (m_session->logged() && previousLogin == m_pendingSession->login()) {
+        // The same user again (a password the store could not give back):
+        // the session, its choice and its recording go on as they were.
+        m_session->setPassword(m_pendingSession->password());
+        m_session->save();
+        PasswordStore::keep(m_session, serviceUrl(), previousLogin);
+        m_pendingSession->clear();
+        sendWaitingForPassword();
+        emit loginOk();
+        return;
+    }
     if (!previousLogin.isEmpty()) {
+        emit accountChanging();
         m_session->save();
         m_session->clear();
     }
@@ -293,6 +339,7 @@ void Velmora::loginReply()
     removeObsoleteFiles();
     raiseFileNotices();
     useActivityFolder();
+    sendWaitingForPassword();
     emit loginOk();
 }
 

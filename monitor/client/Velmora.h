@@ -17,6 +17,9 @@
 #include <QTime>
 #include <QUrl>
 
+#include <functional>
+#include <map>
+
 class OnlineState;
 class QImage;
 class UploadQueue;
@@ -143,6 +146,9 @@ signals:
     void teamChanged(const QString &teamId);
     void error(int error);
     void loginOk();
+    /// Another user's sign-in was accepted: emitted before the session
+    /// changes hands, so that recording for the user before can stop.
+    void accountChanging();
     void onlineChanged(const QString &reason);
     void updateAvailable(bool isAvailable);
     void taskInfoUpdated(const TaskInfo &taskInfo);
@@ -177,6 +183,13 @@ private:
     /// Points the upload queue at the current user's activity folder.
     void useActivityFolder();
 
+    /// Runs \a send, which builds a request with the signed-in user's
+    /// password, once that password is known; meanwhile the latest request
+    /// of each \a kind waits.
+    void sendWithPassword(const QString &kind, std::function<void()> send);
+    /// Sends what waited for the password, once there is one.
+    void sendWaitingForPassword();
+
     QDir m_dataFolder;
     Session *m_session = nullptr;
     Session *m_pendingSession = nullptr;
@@ -187,6 +200,7 @@ private:
     bool m_skipSaveOnExit = false;
     ReplyReader m_replies;
     DescriptionRequests m_descriptions;
+    std::map<QString, std::function<void()>> m_waitingForPassword; ///< by kind
 
     Q_DISABLE_COPY(Velmora)
 };

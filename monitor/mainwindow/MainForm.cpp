@@ -46,6 +46,7 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
 
     Velmora::Session *session = m_velmora->session();
     connect(m_velmora, &Velmora::loginOk, this, &MainForm::updateForNewLogin);
+    connect(m_velmora, &Velmora::accountChanging, this, [this] { m_ui->pbPlay->setChecked(false); });
     connect(m_velmora, &Velmora::onlineChanged, this, &MainForm::updateOnlineState);
     connect(m_velmora, &Velmora::queuedRecordsChanged, this, &MainForm::updateQueuedRecords);
     connect(session, &Session::taskChanged, this, &MainForm::onTaskChange);
@@ -360,8 +361,9 @@ void MainForm::onTaskFormAccepted()
 
 void MainForm::on_actionChangeAccount_triggered()
 {
-    // Recording stops before the session can change hands.
-    m_ui->pbPlay->setChecked(false);
+    // Recording stops once another user's sign-in is accepted, before the
+    // session changes hands (accountChanging); signing in again as the same
+    // user, or not at all, leaves it running.
     LoginForm login(m_velmora);
     login.exec();
 }

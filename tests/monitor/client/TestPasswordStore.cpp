@@ -108,9 +108,11 @@ private slots:
 
         Session session(folder.dataFolder(), nullptr);
         session.restoreLastLogin();
-        PasswordStore::restore(&session, service);
+        int answered = 0;
+        PasswordStore::restore(&session, service, [&answered] { ++answered; });
         session.save();
 
+        QCOMPARE(answered, 1);
         QCOMPARE(session.password(), password);
         QVERIFY(session.logged());
         QCOMPARE(storedPassword(folder), fileAfter);
@@ -131,11 +133,28 @@ private slots:
         writeSession(folder, "s3cret");
         Session session(folder.dataFolder(), nullptr);
         session.restoreLastLogin();
-        PasswordStore::restore(&session, service);
+        int answered = 0;
+        PasswordStore::restore(&session, service, [&answered] { ++answered; });
         session.save();
+        QCOMPARE(answered, 1); // the password is known at once
         QCOMPARE(storedPassword(folder), QStringLiteral("s3cret"));
         store->answerHeld();
         QCOMPARE(storedPassword(folder), QString());
+
+        // Read back at the next start: known only once the store answers.
+        {
+            Session next(folder.dataFolder(), nullptr);
+            next.restoreLastLogin();
+            store->held = true;
+            answered = 0;
+            PasswordStore::restore(&next, service, [&answered, &next] {
+                ++answered;
+                QCOMPARE(next.password(), QStringLiteral("s3cret"));
+            });
+            QCOMPARE(answered, 0);
+            store->answerHeld();
+            QCOMPARE(answered, 1);
+        }
 
         // A sign-in the same way; an answer for a user who has gone since
         // changes nothing.
@@ -216,7 +235,7 @@ private slots:
         {
             Session session(folder.dataFolder(), nullptr);
             session.restoreLastLogin();
-            PasswordStore::restore(&session, service);
+            PasswordStore::restore(&session, service, [] {});
             QTRY_COMPARE(storedPassword(folder), QString());
         }
         QCOMPARE(read(service).secret, QStringLiteral("s3cret"));

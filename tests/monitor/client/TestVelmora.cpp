@@ -5,6 +5,8 @@
 #include "client/Velmora.h"
 #include "common/Clock.h"
 #include "model/NotificationType.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/Platform.h"
 #include "support/CapturedLog.h"
 #include "support/RaisedNotices.h"
 #include "support/StandInService.h"
@@ -12,6 +14,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -876,6 +879,69 @@ private slots:
         QCOMPARE(session->taskID(), QStringLiteral("101"));
         QCOMPARE(session->todayWorktime(), worked);
         QVERIFY(!session->teams().isEmpty());
+    }
+
+    // At start the password comes from the secret store, later: the
+    // requests that carry it wait for it, and none goes out without it.
+    void requestsWaitForThePassword()
+    {
+        m_velmora->session()->setPasswordInStore(true);
+        m_velmora.reset(); // session.ini keeps no password
+        auto fake = std::make_unique<FakeSecretStore>();
+        FakeSecretStore *store = fake.get();
+        store->held = true;
+        store->secrets.insert({Velmora::serviceUrl(), user}, password);
+        Platform::setSecretStore(std::move(fake));
+        const auto restoreStore = qScopeGuard([] { Platform::setSecretStore(nullptr); });
+        m_velmora = std::make_unique<Velmora>();
+        m_finished = std::make_unique<QSignalSpy>(m_velmora->findChild<QNetworkAccessManager *>(),
+                                                  &QNetworkAccessManager::finished);
+        QCOMPARE(m_velmora->session()->password(), QString());
+        m_requestMark = m_service->read(QStringLiteral("/control/requests")).size(); // after the sign-in
+
+        m_velmora->requestTeamsAndTasks();
+        m_velmora->requestActiveTime(QStringLiteral("101"));
+        m_velmora->requestTeamsAndTasks(); // one of a kind waits
+        waitForVersion();                  // needs no password, and goes out after the two
+        QCOMPARE(pathsSinceMark().filter(QStringLiteral("/api_")), QStringList());
+
+        QSignalSpy teamsUpdated(m_velmora->session(), &Session::teamsUpdated);
+        store->answerHeld();
+        QVERIFY(teamsUpdated.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(pathsSinceMark().contains(QStringLiteral("/api_get_active")), 20000);
+        QCOMPARE(pathsSinceMark().filter(QStringLiteral("/api_teams_tasks")).size(), 1);
+        for (const QJsonValue &request : requestsSinceMark()) {
+            const QJsonObject query = request[QStringLiteral("query")].toObject();
+            if (query.contains(QStringLiteral("login")))
+                QCOMPARE(query[QStringLiteral("password")].toString(), password);
+        }
+    }
+
+    // Signing in again as the same user (the store lost the password) keeps
+    // the session as it was, recording included; another user's sign-in is
+    // announced before the session changes hands.
+    void signingInAgainKeepsTheSession()
+    {
+        Session *session = m_velmora->session();
+        session->setActive(true);
+        session->addWorkMinute();
+        const QTime worked = session->todayWorktime();
+        QStringList changingFrom;
+        connect(m_velmora.get(), &Velmora::accountChanging, this,
+                [&changingFrom, session] { changingFrom << session->login(); });
+
+        QSignalSpy loginOk(m_velmora.get(), &Velmora::loginOk);
+        m_velmora->login(user, password);
+        QVERIFY(loginOk.wait(20000));
+        QVERIFY(session->active());
+        QCOMPARE(session->taskID(), QStringLiteral("101"));
+        QCOMPARE(session->todayWorktime(), worked);
+        QCOMPARE(changingFrom, QStringList());
+
+        m_velmora->login(QStringLiteral("demo@velmora.local"), QStringLiteral("demo"));
+        QVERIFY(loginOk.wait(20000));
+        QCOMPARE(changingFrom, QStringList{user});
+        QVERIFY(!session->active());
     }
 
 private:

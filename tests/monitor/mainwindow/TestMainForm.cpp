@@ -310,11 +310,13 @@ private slots:
         QVERIFY(button("pbPlay")->isCheckable());
     }
 
-    // Changing the account stops recording before the sign-in dialog shows.
-    void changeAccountStopsRecording()
+    // The sign-in dialog of "change account" leaves recording alone while
+    // it shows and when it is cancelled; another user's accepted sign-in
+    // stops it before the session changes hands.
+    void changeAccountStopsRecordingForAnotherUser()
     {
         startRecording();
-        bool wasRecording = true;
+        bool wasRecording = false;
         QString dialog;
         QTimer::singleShot(0, [&] {
             wasRecording = m_velmora->session()->active();
@@ -325,9 +327,14 @@ private slots:
         });
         action("actionChangeAccount")->trigger();
         QCOMPARE(dialog, QStringLiteral("LoginForm"));
-        QVERIFY(!wasRecording);
+        QVERIFY(wasRecording);
+        QVERIFY(button("pbPlay")->isChecked());
+        QVERIFY(timer("sendTimer")->isActive());
+
+        emit m_velmora->accountChanging();
         QVERIFY(!button("pbPlay")->isChecked());
         QVERIFY(!timer("sendTimer")->isActive());
+        QVERIFY(!m_velmora->session()->active());
     }
 
     void aMinuteCompletesWhileTheCalendarIsOpen()
