@@ -9,15 +9,16 @@ QString QScreenGrabber::description() const
     return QStringLiteral("the toolkit's grab of the desktop window");
 }
 
-void QScreenGrabber::grab(std::function<void(const QImage &)> done)
+void QScreenGrabber::grab(Callback done)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {
-        done(QImage());
+        done(QImage(), Outcome::Failed);
         return;
     }
     // Qt reads the rectangle relative to the grabbing screen, so a screen
     // left of or above the primary one lies at negative coordinates.
     const QRect desktop = screen->virtualGeometry().translated(-screen->geometry().topLeft());
-    done(screen->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height()).toImage());
+    const QImage image = screen->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height()).toImage();
+    done(image, image.isNull() ? Outcome::Failed : Outcome::Taken);
 }

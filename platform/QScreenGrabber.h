@@ -9,5 +9,5 @@ class QScreenGrabber : public ScreenGrabber
 {
 public:
     QString description() const override;
-    void grab(std::function<void(const QImage &)> done) override;
+    void grab(Callback done) override;
 };

@@ -10,6 +10,26 @@
 class ScreenGrabber
 {
 public:
+    /// How a grab ended.
+    enum class Outcome
+    {
+        Taken,      ///< a picture
+        Refused,    ///< the desktop (or the user it asked) said no
+        Unanswered, ///< the desktop asked the user, and nobody answered in time
+        Failed,     ///< no picture for another reason (no screen, a failed call, an unreadable file)
+    };
+
+    /// The desktop's stored answer to "may this program take screenshots".
+    enum class Permission
+    {
+        NotNeeded, ///< the desktop never asks (X11, Windows)
+        Granted,
+        Refused,
+        Unknown, ///< not asked yet, or the answer cannot be read
+    };
+
+    using Callback = std::function<void(const QImage &image, Outcome outcome)>;
+
     virtual ~ScreenGrabber() = default;
 
     /// What the pictures come from, for the log.
@@ -17,7 +37,15 @@ public:
 
     /// Takes the picture and hands it to \a done, exactly once: before
     /// returning where the platform grabs at once, later where the desktop
-    /// must be asked (Wayland's portal). A null image when the grab failed,
-    /// was refused or got no answer in time.
-    virtual void grab(std::function<void(const QImage &)> done) = 0;
+    /// must be asked (Wayland's portal). The image is null unless the
+    /// outcome is Taken.
+    virtual void grab(Callback done) = 0;
+
+    /// What the desktop answered when it was last asked for screenshots;
+    /// read from its store, so it costs a short call where there is one.
+    virtual Permission permission() { return Permission::NotNeeded; }
+
+    /// The outcome's name, for the log.
+    static QString name(Outcome outcome);
+    static QString name(Permission permission);
 };

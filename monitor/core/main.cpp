@@ -71,9 +71,15 @@ bool continueWithoutActivity()
 // Which kind of desktop session this is and where input and screenshots come from.
 void logSources()
 {
+    ScreenGrabber &screenshots = Platform::screenGrabber();
+    const ScreenGrabber::Permission permission = screenshots.permission();
+    const QString allowed =
+        permission == ScreenGrabber::Permission::NotNeeded
+            ? QString()
+            : QStringLiteral(" - the desktop's permission for them: ") + ScreenGrabber::name(permission);
     qDebug().noquote() << "Desktop session:" << DesktopSession::current().description() << "- Qt platform"
                        << QGuiApplication::platformName() << "- last input:" << Platform::lastInput().description()
-                       << "- screenshots:" << Platform::screenGrabber().description();
+                       << "- screenshots:" << screenshots.description() + allowed;
 }
 
 void logStartLine()

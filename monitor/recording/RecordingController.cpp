@@ -1,6 +1,5 @@
 #include "recording/RecordingController.h"
 
-#include "capture/ScreenCapture.h"
 #include "capture/UserActivityWatcher.h"
 #include "client/Velmora.h"
 #include "common/Clock.h"
@@ -9,7 +8,6 @@
 #include "notifications/NotificationManager.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace {
 
@@ -58,6 +56,7 @@ void RecordingController::start()
     if (!m_screenshotTimer.isActive() && !m_screenshotDue)
         m_screenshotTimer.start();
     m_activityMessageTimer.start();
+    m_screenshots.recordingStarted();
     emit recordingChanged(true);
 }
 
@@ -148,10 +147,7 @@ void RecordingController::takeScreenshot()
     m_screenshotTimer.start();
     // In a Wayland session the desktop answers later; a picture that comes
     // after the recorder went (the program ending) has nobody to take it.
-    grabDesktop([recorder = QPointer<RecordingController>(this)](const QImage &image) {
-        if (recorder)
-            recorder->m_velmora->sendScreenshot(image);
-    });
+    m_screenshots.grab([velmora = m_velmora](const QImage &image) { velmora->sendScreenshot(image); });
 }
 
 void RecordingController::screenshotTimeout()

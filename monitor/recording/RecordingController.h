@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/ScreenshotAccess.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -61,6 +63,7 @@ private:
     void takeScreenshot();
 
     Velmora *m_velmora;
+    ScreenshotAccess m_screenshots;
     // Named after their jobs, so that tests find them.
     QTimer m_sendTimer;
     QTimer m_clockTimer;

@@ -5,32 +5,36 @@
 #include <vector>
 
 /// A screen grabber that tests answer by hand: each grab hands over \a image
-/// at once, or, when \a deferred, waits in \a waiting until the test calls
-/// answer().
+/// at once (Taken, or Failed when it is null), or, when \a deferred, waits
+/// in \a waiting until the test calls answer(). \a storedPermission is what
+/// permission() reports.
 class FakeScreenGrabber : public ScreenGrabber
 {
 public:
     QString description() const override { return QStringLiteral("a fake set by the test"); }
 
-    void grab(std::function<void(const QImage &)> done) override
+    void grab(Callback done) override
     {
         ++grabs;
         if (deferred)
             waiting.push_back(std::move(done));
         else
-            done(image);
+            done(image, image.isNull() ? Outcome::Failed : Outcome::Taken);
     }
 
-    /// Answers the oldest waiting grab with \a answer.
-    void answer(const QImage &answer)
+    Permission permission() override { return storedPermission; }
+
+    /// Answers the oldest waiting grab with \a answer and \a outcome.
+    void answer(const QImage &answer, Outcome outcome = Outcome::Taken)
     {
-        std::function<void(const QImage &)> done = std::move(waiting.front());
+        Callback done = std::move(waiting.front());
         waiting.erase(waiting.begin());
-        done(answer);
+        done(answer, outcome);
     }
 
     QImage image;
     bool deferred = false;
+    Permission storedPermission = Permission::NotNeeded;
     int grabs = 0;
-    std::vector<std::function<void(const QImage &)>> waiting;
+    std::vector<Callback> waiting;
 };

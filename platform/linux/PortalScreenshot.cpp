@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -21,6 +22,7 @@ const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString responseSignal = QStringLiteral("Response");
+const QString permissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
 } // namespace
 
 PortalScreenshot::PortalScreenshot(const QDBusConnection &bus, int timeoutMs)
@@ -40,7 +42,7 @@ QString PortalScreenshot::description() const
     return QStringLiteral("the desktop portal's Screenshot, not interactive");
 }
 
-void PortalScreenshot::grab(std::function<void(const QImage &)> done)
+void PortalScreenshot::grab(Callback done)
 {
     // The portal names the request object after the caller and a token of
     // the caller's choice; listening on it before asking leaves no moment in
@@ -57,8 +59,9 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
     request.timer = new QTimer(this);
     request.timer->setSingleShot(true);
     connect(request.timer, &QTimer::timeout, this, [this, id] {
-        qWarning() << "Screenshot portal: no answer in" << m_timeoutMs << "ms";
-        finish(id, QImage());
+        qWarning() << "Screenshot portal: unanswered in" << m_timeoutMs
+                   << "ms (the desktop asked the user, or could not, and gave no answer)";
+        finish(id, QImage(), Outcome::Unanswered);
     });
     request.timer->start(m_timeoutMs);
     listen(request.path, true);
@@ -74,8 +77,9 @@ void PortalScreenshot::grab(std::function<void(const QImage &)> done)
         finished->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
         if (reply.isError()) {
-            qWarning() << "Screenshot portal: the request failed:" << reply.error().name() << reply.error().message();
-            finish(id, QImage());
+            qWarning() << "Screenshot portal: failed, the request was not taken:" << reply.error().name()
+                       << reply.error().message();
+            finish(id, QImage(), Outcome::Failed);
             return;
         }
         // Portals older than the token convention answer on a path of their own.
@@ -107,15 +111,40 @@ void PortalScreenshot::response(uint code, const QVariantMap &results, const QDB
         return;
     const quint64 id = request->first;
     if (code != 0) {
-        // 1: the user said no; 2: the desktop could not.
-        qWarning() << "Screenshot portal: refused, response" << code;
-        finish(id, QImage());
+        // 1: the user said no; 2: the request ended otherwise, which is also
+        // how GNOME answers once "no" is stored.
+        const bool refused = code == 1 || permission() == Permission::Refused;
+        qWarning() << "Screenshot portal:" << (refused ? "refused" : "failed") << "- response" << code;
+        finish(id, QImage(), refused ? Outcome::Refused : Outcome::Failed);
         return;
     }
-    finish(id, take(results.value(QStringLiteral("uri")).toString(), request->second.sentAtMs));
+    const QImage image = take(results.value(QStringLiteral("uri")).toString(), request->second.sentAtMs);
+    finish(id, image, image.isNull() ? Outcome::Failed : Outcome::Taken);
 }
 
-void PortalScreenshot::finish(quint64 id, const QImage &image)
+ScreenGrabber::Permission PortalScreenshot::permission()
+{
+    // The store answers at once (it is started on demand); the wait is
+    // bounded all the same. No entry: nobody was asked yet.
+    QDBusMessage lookup =
+        QDBusMessage::createMethodCall(permissionStore, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+                                       permissionStore, QStringLiteral("Lookup"));
+    lookup << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+    const QDBusMessage reply = m_bus.call(lookup, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return Permission::Unknown;
+    QMap<QString, QStringList> byProgram;
+    reply.arguments().constFirst().value<QDBusArgument>() >> byProgram;
+    // Programs outside a sandbox share the entry of the empty program id.
+    const QStringList answer = byProgram.value(QString());
+    if (answer == QStringList{QStringLiteral("yes")})
+        return Permission::Granted;
+    if (answer == QStringList{QStringLiteral("no")})
+        return Permission::Refused;
+    return Permission::Unknown;
+}
+
+void PortalScreenshot::finish(quint64 id, const QImage &image, Outcome outcome)
 {
     const auto found = m_requests.find(id);
     if (found == m_requests.end())
@@ -124,7 +153,7 @@ void PortalScreenshot::finish(quint64 id, const QImage &image)
     m_requests.erase(found);
     listen(request.path, false);
     delete request.timer;
-    request.done(image);
+    request.done(image, outcome);
 }
 
 QImage PortalScreenshot::take(const QString &uri, qint64 sentAtMs)

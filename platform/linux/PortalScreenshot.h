@@ -15,20 +15,30 @@ class QTimer;
 ///
 /// The portal answers each request later, with a signal on a request object
 /// of its own, and hands back the URI of an image file it wrote; that file
-/// is read, bounded in size, and removed. A refusal, a failure, a file that
-/// cannot be read or no answer within the time-out gives a null image.
+/// is read, bounded in size, and removed.
+///
+/// A desktop may ask the user first (GNOME shows "Allow Applications to Take
+/// Screenshots?" and stores the answer in the portal's permission store, for
+/// every program outside a sandbox at once). A "no" there is Refused; a
+/// dialog nobody answered is Unanswered: GNOME's portal then gives up after
+/// 25 s without ever answering the request, so the wait is bounded a little
+/// above that.
 class PortalScreenshot : public QObject, public ScreenGrabber
 {
     Q_OBJECT
 
 public:
-    /// On \a bus; a request not answered within \a timeoutMs gives a null
-    /// image (the first request may wait for the user to allow it).
-    explicit PortalScreenshot(const QDBusConnection &bus, int timeoutMs = 60000);
+    /// On \a bus; a request not answered within \a timeoutMs is Unanswered.
+    explicit PortalScreenshot(const QDBusConnection &bus, int timeoutMs = DefaultTimeoutMs);
     ~PortalScreenshot() override;
 
     QString description() const override;
-    void grab(std::function<void(const QImage &)> done) override;
+    void grab(Callback done) override;
+    /// The permission store's entry for programs outside a sandbox.
+    Permission permission() override;
+
+    /// GNOME's portal waits 25 s for its dialog (the bus's default time-out).
+    static constexpr int DefaultTimeoutMs = 30000;
 
     /// Larger files or pictures are not read.
     static constexpr qint64 MaxFileBytes = 512LL * 1024 * 1024;
@@ -41,13 +51,13 @@ private:
     struct Request
     {
         QString path; ///< of the portal's request object, which answers
-        std::function<void(const QImage &)> done;
+        Callback done;
         QTimer *timer = nullptr;
         qint64 sentAtMs = 0; ///< since the epoch, to compare with the file's time
     };
 
     void listen(const QString &path, bool on);
-    void finish(quint64 id, const QImage &image);
+    void finish(quint64 id, const QImage &image, Outcome outcome);
     static QImage take(const QString &uri, qint64 sentAtMs);
 
     QDBusConnection m_bus;

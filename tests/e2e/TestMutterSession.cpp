@@ -1,18 +1,9 @@
 #include "support/DemoHome.h"
+#include "support/RemoteDesktop.h"
 #include "support/StandInService.h"
 #include "support/WaylandSession.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QTimer>
-
-namespace {
-
-const QString remoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
-const QString remoteSession = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
-
-} // namespace
 
 // The real TALV in a Wayland session of GNOME's compositor (Mutter,
 // headless), on the toolkit's Wayland back-end: Mutter offers no idle
@@ -40,26 +31,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Files::read(log).contains("Desktop session:"), 20000);
         QVERIFY2(Files::read(log).contains("last input: Mutter's idle monitor"), Files::read(log).constData());
 
-        // A remote-desktop session lives as long as the connection that made it.
-        const QDBusConnection bus = QDBusConnection::connectToBus(
-            session.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("mutter-session"));
-        const QDBusMessage created =
-            bus.call(QDBusMessage::createMethodCall(remoteDesktop, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                                                    remoteDesktop, QStringLiteral("CreateSession")));
-        QVERIFY2(created.type() == QDBusMessage::ReplyMessage, qPrintable(created.errorMessage()));
-        const QString remote = created.arguments().value(0).value<QDBusObjectPath>().path();
-        const QDBusMessage started =
-            bus.call(QDBusMessage::createMethodCall(remoteDesktop, remote, remoteSession, QStringLiteral("Start")));
-        QVERIFY2(started.type() == QDBusMessage::ReplyMessage, qPrintable(started.errorMessage()));
+        RemoteDesktop remote(session.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+        QVERIFY2(remote.isStarted(), qPrintable(remote.error()));
         QTimer typing;
-        connect(&typing, &QTimer::timeout, this, [&bus, &remote] {
-            for (bool pressed : {true, false}) {
-                QDBusMessage key = QDBusMessage::createMethodCall(remoteDesktop, remote, remoteSession,
-                                                                  QStringLiteral("NotifyKeyboardKeysym"));
-                key << uint(0x61) << pressed; // "a"
-                bus.call(key, QDBus::NoBlock);
-            }
-        });
+        connect(&typing, &QTimer::timeout, this, [&remote] { remote.pressKey(0x61); }); // "a"
         typing.start(500);
 
         // A minute of typing, then a minute of nothing.
@@ -76,7 +51,7 @@ private slots:
         QVERIFY(stillTicks <= 2); // typing stops once the first minute reached the service
 
         const QByteArray written = Files::read(log);
-        QVERIFY2(written.contains("Screenshot portal: the request failed"), written.constData());
+        QVERIFY2(written.contains("Screenshot portal: failed"), written.constData());
         QVERIFY(service.read(QStringLiteral("/control/screenshots")).isEmpty());
 
         talv->terminate();

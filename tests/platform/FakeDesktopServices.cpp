@@ -1,14 +1,18 @@
 // Stand-ins for the desktop's own services on a private session bus, for the
 // tests of the Wayland sources: GNOME's idle monitor
 // (org.gnome.Mutter.IdleMonitor) and the screenshot portal
-// (org.freedesktop.portal.Desktop). The test drives them through a control
-// object of their own (org.velmora.FakeDesktop at /control).
+// (org.freedesktop.portal.Desktop) with its permission store
+// (org.freedesktop.impl.portal.PermissionStore). The test drives them through
+// a control object of their own (org.velmora.FakeDesktop at /control).
 //
-// Arguments name the services to offer: --idle-monitor, --portal.
+// Arguments name the services to offer: --idle-monitor, --portal (with the
+// store).
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
@@ -104,7 +108,8 @@ public:
     /// "own-path" (on a request path of the portal's choosing, as older
     /// portals do), "own-path-silent" (that path, and never an answer),
     /// "original" (the URI of \a picture itself, a file older than the
-    /// request).
+    /// request), "ended" (response 2, as GNOME's portal answers once "no"
+    /// is stored).
     void setAnswer(const QString &mode, const QString &picture)
     {
         m_mode = mode;
@@ -147,6 +152,8 @@ private:
         uint code = 0;
         if (m_mode == QLatin1String("refuse")) {
             code = 1;
+        } else if (m_mode == QLatin1String("ended")) {
+            code = 2;
         } else if (m_mode == QLatin1String("remote")) {
             results.insert(QStringLiteral("uri"), QStringLiteral("https://example.invalid/shot.png"));
         } else if (m_mode == QLatin1String("original")) {
@@ -167,15 +174,42 @@ private:
     QString m_lastOptions;
 };
 
+/// The portal's permission store, with the screenshot table's entry for
+/// programs outside a sandbox (the empty program id) only.
+class PermissionStore : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.PermissionStore")
+
+public:
+    /// "yes", "no", or empty for no entry.
+    void setScreenshotAnswer(const QString &answer) { m_answer = answer; }
+
+public slots:
+    QMap<QString, QStringList> Lookup(const QString &table, const QString &id, QDBusVariant &data)
+    {
+        data = QDBusVariant(QVariant(QString()));
+        if (table != QLatin1String("screenshot") || id != QLatin1String("screenshot") || m_answer.isEmpty()) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("No entry"));
+            return {};
+        }
+        return {{QString(), {m_answer}}};
+    }
+
+private:
+    QString m_answer;
+};
+
 class Control : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.velmora.FakeDesktop")
 
 public:
-    Control(IdleMonitor *idle, ScreenshotPortal *portal)
+    Control(IdleMonitor *idle, ScreenshotPortal *portal, PermissionStore *permissions)
         : m_idle(idle)
         , m_portal(portal)
+        , m_permissions(permissions)
     {}
 
 public slots:
@@ -188,10 +222,12 @@ public slots:
     void SetScreenshotAnswer(const QString &mode, const QString &picture) { m_portal->setAnswer(mode, picture); }
     int ScreenshotRequests() { return m_portal->requests(); }
     QString LastScreenshotOptions() { return m_portal->lastOptions(); }
+    void SetScreenshotPermission(const QString &answer) { m_permissions->setScreenshotAnswer(answer); }
 
 private:
     IdleMonitor *m_idle;
     ScreenshotPortal *m_portal;
+    PermissionStore *m_permissions;
 };
 
 } // namespace
@@ -205,9 +241,11 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const auto exports = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals;
 
+    qDBusRegisterMetaType<QMap<QString, QStringList>>();
     IdleMonitor idle;
     ScreenshotPortal portal;
-    Control control(&idle, &portal);
+    PermissionStore permissions;
+    Control control(&idle, &portal, &permissions);
     if (arguments.contains(QLatin1String("--idle-monitor"))) {
         bus.registerObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &idle, exports);
         bus.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor"));
@@ -215,6 +253,8 @@ int main(int argc, char *argv[])
     if (arguments.contains(QLatin1String("--portal"))) {
         bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal, exports);
         bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        bus.registerObject(QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"), &permissions, exports);
+        bus.registerService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
     }
     // The control name comes last: once it is there, so are the others.
     bus.registerObject(QStringLiteral("/control"), &control, QDBusConnection::ExportAllSlots);

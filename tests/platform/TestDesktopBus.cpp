@@ -10,6 +10,9 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(ScreenGrabber::Outcome)
+Q_DECLARE_METATYPE(ScreenGrabber::Permission)
+
 // GNOME's idle monitor and the screenshot portal as the monitor uses them in
 // a Wayland session, against stand-ins on a session bus of the test's own.
 class TestDesktopBus : public QObject
@@ -112,30 +115,46 @@ private slots:
 
     void screenshots_data()
     {
+        using Outcome = ScreenGrabber::Outcome;
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<Outcome>("outcome");
 
-        QTest::newRow("a picture is read and its file removed") << "picture" << true;
-        QTest::newRow("an answer on a request path of the portal's own") << "own-path" << true;
-        QTest::newRow("a refusal is no picture") << "refuse" << false;
-        QTest::newRow("a failed call is no picture") << "error" << false;
-        QTest::newRow("a URI that is no local file is no picture") << "remote" << false;
-        QTest::newRow("no answer within the time-out is no picture") << "silent" << false;
-        QTest::newRow("no answer on a path of the portal's own is no picture either") << "own-path-silent" << false;
+        QTest::newRow("a picture is read and its file removed") << "picture"
+                                                                << "" << Outcome::Taken;
+        QTest::newRow("an answer on a request path of the portal's own") << "own-path"
+                                                                         << "" << Outcome::Taken;
+        QTest::newRow("the user said no") << "refuse"
+                                          << "" << Outcome::Refused;
+        QTest::newRow("ended with a stored no") << "ended"
+                                                << "no" << Outcome::Refused;
+        QTest::newRow("ended otherwise") << "ended"
+                                         << "yes" << Outcome::Failed;
+        QTest::newRow("a failed call") << "error"
+                                       << "" << Outcome::Failed;
+        QTest::newRow("a URI that is no local file") << "remote"
+                                                     << "" << Outcome::Failed;
+        QTest::newRow("no answer within the time-out") << "silent"
+                                                       << "" << Outcome::Unanswered;
+        QTest::newRow("no answer on a path of the portal's own") << "own-path-silent"
+                                                                 << "" << Outcome::Unanswered;
     }
 
     void screenshots()
     {
         QFETCH(QString, answer);
-        QFETCH(bool, picture);
+        QFETCH(QString, stored);
+        QFETCH(ScreenGrabber::Outcome, outcome);
         m_bus->control(QStringLiteral("SetScreenshotAnswer"), {answer, m_picture});
+        m_bus->control(QStringLiteral("SetScreenshotPermission"), {stored});
 
         PortalScreenshot portal(m_bus->connection(), 1500);
-        const std::optional<QImage> handed = grab(portal);
+        const std::optional<Grab> handed = grab(portal);
         QVERIFY2(handed, "the grab was never answered");
-        const QImage image = *handed;
-        QCOMPARE(image.isNull(), !picture);
-        if (picture) {
+        QCOMPARE(handed->outcome, outcome);
+        const QImage image = handed->image;
+        QCOMPARE(image.isNull(), outcome != ScreenGrabber::Outcome::Taken);
+        if (!image.isNull()) {
             QCOMPARE(image.size(), QSize(640, 360));
             QCOMPARE(QColor(image.pixel(10, 10)), QColor(20, 120, 200));
         }
@@ -145,6 +164,32 @@ private slots:
         // The portal's copy is gone; nothing else of the folder was touched.
         QCOMPARE(QDir::temp().entryList({QStringLiteral("fake-portal-*.png")}), QStringList());
         QVERIFY(QFile::exists(m_picture));
+    }
+
+    // The stored answer is read from the permission store; no entry, or no
+    // store at all, is not known.
+    void permission_data()
+    {
+        using Permission = ScreenGrabber::Permission;
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<Permission>("permission");
+        QTest::newRow("allowed") << "yes" << true << Permission::Granted;
+        QTest::newRow("refused") << "no" << true << Permission::Refused;
+        QTest::newRow("not asked yet") << "" << true << Permission::Unknown;
+        QTest::newRow("no store") << "" << false << Permission::Unknown;
+    }
+
+    void permission()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, store);
+        QFETCH(ScreenGrabber::Permission, permission);
+        if (!store)
+            QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor"}));
+        m_bus->control(QStringLiteral("SetScreenshotPermission"), {stored});
+        PortalScreenshot portal(m_bus->connection(), 1500);
+        QCOMPARE(portal.permission(), permission);
     }
 
     // A URI naming a file older than the request is not the portal's copy:
@@ -158,7 +203,8 @@ private slots:
         picture.close();
 
         PortalScreenshot portal(m_bus->connection(), 1500);
-        QVERIFY(!grab(portal).value_or(QImage()).isNull());
+        const std::optional<Grab> handed = grab(portal);
+        QVERIFY(handed && !handed->image.isNull());
         QVERIFY(QFile::exists(m_picture));
     }
 
@@ -166,8 +212,9 @@ private slots:
     {
         QVERIFY(m_bus->startServices(QStringLiteral(FAKE_DESKTOP_SERVICES), {"--idle-monitor"}));
         PortalScreenshot portal(m_bus->connection(), 1500);
-        const std::optional<QImage> handed = grab(portal);
-        QVERIFY(handed && handed->isNull());
+        const std::optional<Grab> handed = grab(portal);
+        QVERIFY(handed && handed->image.isNull());
+        QCOMPARE(handed->outcome, ScreenGrabber::Outcome::Failed);
     }
 
     // Two requests out at once are each answered with their own picture.
@@ -176,21 +223,28 @@ private slots:
         m_bus->control(QStringLiteral("SetScreenshotAnswer"), {QStringLiteral("picture"), m_picture});
         PortalScreenshot portal(m_bus->connection(), 3000);
         int pictures = 0;
-        portal.grab([&pictures](const QImage &image) { pictures += !image.isNull(); });
-        portal.grab([&pictures](const QImage &image) { pictures += !image.isNull(); });
+        const auto count = [&pictures](const QImage &image, ScreenGrabber::Outcome) { pictures += !image.isNull(); };
+        portal.grab(count);
+        portal.grab(count);
         QTRY_COMPARE(pictures, 2);
     }
 
 private:
+    struct Grab
+    {
+        QImage image;
+        ScreenGrabber::Outcome outcome;
+    };
+
     /// What the grab handed over, waited for longer than its time-out;
     /// empty when it never did.
-    static std::optional<QImage> grab(PortalScreenshot &portal)
+    static std::optional<Grab> grab(PortalScreenshot &portal)
     {
-        std::optional<QImage> image;
-        portal.grab([&image](const QImage &picture) { image = picture; });
-        if (!QTest::qWaitFor([&image] { return image.has_value(); }, 5000))
+        std::optional<Grab> handed;
+        portal.grab([&handed](const QImage &image, ScreenGrabber::Outcome outcome) { handed = Grab{image, outcome}; });
+        if (!QTest::qWaitFor([&handed] { return handed.has_value(); }, 5000))
             return std::nullopt;
-        return image;
+        return handed;
     }
 
     std::unique_ptr<PrivateSessionBus> m_bus;

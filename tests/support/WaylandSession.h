@@ -6,11 +6,15 @@
 // with grim and will not start without PipeWire, so PipeWire runs too, and
 // wtype types into the focused window; or GNOME's Mutter, which offers its
 // idle monitor and takes input through its remote-desktop interface, but
-// without GNOME Shell has no screenshot portal. Everything ends with the
-// object.
+// without GNOME Shell has no screenshot portal; or GNOME Shell itself, whose
+// portal back-end asks the user before the first screenshot. The shell
+// wants a system bus that answers (logind, accounts): it gets one of its
+// own, on which nothing runs. Everything ends with the object.
 
 #include "support/ChildProcesses.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -27,13 +31,16 @@ public:
     {
         Sway,
         Mutter,
+        GnomeShell,
     };
 
     explicit WaylandSession(Compositor compositor = Compositor::Sway)
     {
-        const QStringList tools = compositor == Compositor::Sway
-                                      ? QStringList{"sway", "pipewire", "dbus-daemon", "wtype", "grim"}
-                                      : QStringList{"mutter", "dbus-daemon"};
+        QStringList tools{"sway", "pipewire", "dbus-daemon", "wtype", "grim"};
+        if (compositor == Compositor::Mutter)
+            tools = QStringList{"mutter", "dbus-daemon"};
+        else if (compositor == Compositor::GnomeShell)
+            tools = QStringList{"gnome-shell", "dbus-daemon"};
         for (const QString &tool : tools) {
             if (QStandardPaths::findExecutable(tool).isEmpty()) {
                 m_error = QStringLiteral("%1 is missing: scripts/install-deps installs it").arg(tool);
@@ -42,6 +49,11 @@ public:
         }
         if (compositor == Compositor::Sway && !QFile::exists(QStringLiteral("/usr/libexec/xdg-desktop-portal-wlr"))) {
             m_error = QStringLiteral("xdg-desktop-portal-wlr is missing: scripts/install-deps installs it");
+            return;
+        }
+        if (compositor == Compositor::GnomeShell &&
+            !QFile::exists(QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome"))) {
+            m_error = QStringLiteral("xdg-desktop-portal-gnome is missing: scripts/install-deps installs it");
             return;
         }
         if (!m_compositorFolder.isValid() || !m_runtimeFolder.isValid()) {
@@ -54,6 +66,21 @@ public:
         m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
                              compositor == Compositor::Sway ? QStringLiteral("sway") : QStringLiteral("GNOME"));
+        if (compositor == Compositor::GnomeShell) {
+            // The portal's GNOME back-end, started by the bus, needs the
+            // display from the start, and the shell its system bus.
+            m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_compositorFolder.filePath(GnomeDisplay));
+            QProcess *system =
+                start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=" VELMORA_SOURCE_DIR "/tests/data/private-session-bus.conf"),
+                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+            if (!system->waitForReadyRead(10000)) {
+                m_error = QStringLiteral("the system bus's dbus-daemon did not start");
+                return;
+            }
+            m_environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                                 QString::fromUtf8(system->readLine().trimmed()));
+        }
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus for dialogs
 
@@ -73,13 +100,18 @@ public:
         if (compositor == Compositor::Sway)
             start(QStringLiteral("pipewire"), {});
         else
-            display = startMutter();
+            display = startMutter(compositor == Compositor::GnomeShell ? QStringLiteral("gnome-shell")
+                                                                       : QStringLiteral("mutter"));
         if (display.isEmpty()) {
-            m_error = compositor == Compositor::Sway ? QStringLiteral("sway did not start")
-                                                     : QStringLiteral("mutter did not start");
+            m_error = tools.constFirst() + QStringLiteral(" did not start");
             return;
         }
         m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display);
+        // The shell's own services come a moment after its socket.
+        if (compositor == Compositor::GnomeShell && !waitForName(QStringLiteral("org.gnome.Mutter.RemoteDesktop"))) {
+            m_error = QStringLiteral("gnome-shell did not offer its services on the bus");
+            return;
+        }
         m_running = true;
     }
 
@@ -167,20 +199,35 @@ private:
         return waitForSocket(sway, runtime, QStringLiteral("wayland-?"));
     }
 
-    /// Starts Mutter on the session bus, with a runtime folder of its own;
-    /// the path of its socket, or empty. Its idle monitor is on the bus once
-    /// the socket is there.
-    QString startMutter()
+    /// Starts \a program (Mutter, or GNOME Shell, which is Mutter with the
+    /// shell) on the session bus, with a runtime folder of its own; the path
+    /// of its socket, or empty. Its idle monitor is on the bus once the
+    /// socket is there.
+    QString startMutter(const QString &program)
     {
         const QString runtime = m_compositorFolder.path();
         QProcessEnvironment environment = this->environment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("HOME"), runtime);
-        QProcess *mutter = start(environment, QStringLiteral("mutter"),
+        QProcess *mutter = start(environment, program,
                                  {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
                                   QStringLiteral("--virtual-monitor"), QStringLiteral("1280x800"),
-                                  QStringLiteral("--wayland-display"), QStringLiteral("velmora-mutter")});
-        return waitForSocket(mutter, runtime, QStringLiteral("velmora-mutter"));
+                                  QStringLiteral("--wayland-display"), GnomeDisplay});
+        return waitForSocket(mutter, runtime, GnomeDisplay);
+    }
+
+    static inline const QString GnomeDisplay = QStringLiteral("velmora-mutter");
+
+    /// True once \a name is owned on the session's bus.
+    bool waitForName(const QString &name) const
+    {
+        const QString connection = QStringLiteral("velmora-wayland-session");
+        const QDBusConnection bus =
+            QDBusConnection::connectToBus(m_environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), connection);
+        const bool owned =
+            QTest::qWaitFor([&] { return bus.interface() && bus.interface()->isServiceRegistered(name); }, 30000);
+        QDBusConnection::disconnectFromBus(connection);
+        return owned;
     }
 
     /// The path of the socket named like \a pattern that \a compositor

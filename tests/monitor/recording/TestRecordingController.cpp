@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 
+Q_DECLARE_METATYPE(ScreenGrabber::Outcome)
+Q_DECLARE_METATYPE(ScreenGrabber::Permission)
+
 namespace {
 
 const QString user = QStringLiteral("recorder@velmora.local");
@@ -270,6 +273,79 @@ private slots:
         m_recorder.reset();
         desktop->answer(picture);
         QCOMPARE(screenshots(), 1);
+    }
+
+    // Where the desktop asks the user (GNOME's portal), it is asked when
+    // recording starts, unless it allowed screenshots before; that picture is
+    // not sent. A refusal stops the asking until recording starts again, an
+    // unanswered question is asked again at the next screenshot, and each is
+    // told once; the minutes go on regardless.
+    void desktopPermission_data()
+    {
+        using Permission = ScreenGrabber::Permission;
+        using Outcome = ScreenGrabber::Outcome;
+        QTest::addColumn<Permission>("stored");
+        QTest::addColumn<Outcome>("answer");
+        QTest::addColumn<int>("askedAtStart");
+        QTest::addColumn<int>("askedAtTheMinute");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a desktop that never asks") << Permission::NotNeeded << Outcome::Taken << 0 << 1 << "";
+        QTest::newRow("allowed before") << Permission::Granted << Outcome::Taken << 0 << 1 << "";
+        QTest::newRow("allowed when asked at start") << Permission::Unknown << Outcome::Taken << 1 << 1 << "";
+        QTest::newRow("refused when asked at start")
+            << Permission::Unknown << Outcome::Refused << 1 << 0 << ScreenshotAccess::RefusedNotice;
+        QTest::newRow("refused before") << Permission::Refused << Outcome::Refused << 1 << 0
+                                        << ScreenshotAccess::RefusedNotice;
+        QTest::newRow("nobody answered") << Permission::Unknown << Outcome::Unanswered << 1 << 1
+                                         << ScreenshotAccess::UnansweredNotice;
+    }
+
+    void desktopPermission()
+    {
+        QFETCH(ScreenGrabber::Permission, stored);
+        QFETCH(ScreenGrabber::Outcome, answer);
+        QFETCH(int, askedAtStart);
+        QFETCH(int, askedAtTheMinute);
+        QFETCH(QString, notice);
+        auto grabber = std::make_unique<FakeScreenGrabber>();
+        FakeScreenGrabber *desktop = grabber.get();
+        desktop->deferred = true;
+        desktop->storedPermission = stored;
+        Platform::setScreenGrabber(std::move(grabber));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QImage answered = answer == ScreenGrabber::Outcome::Taken ? picture : QImage();
+        const auto answerAll = [&] {
+            while (!desktop->waiting.empty())
+                desktop->answer(answered, answer);
+        };
+        const auto pictures = [this] {
+            return QDir(activityFolder()).entryList({QStringLiteral("screenshot*")}, QDir::Files).size();
+        };
+
+        m_recorder->start();
+        QCOMPARE(desktop->grabs, askedAtStart);
+        answerAll();
+        completeMinute();
+        QCOMPARE(desktop->grabs, askedAtStart + askedAtTheMinute);
+        answerAll();
+        // The minute's file, and one for a picture taken then.
+        QCOMPARE(QDir(activityFolder()).entryList({QStringLiteral("json*")}, QDir::Files).size(), 1 + pictures());
+        QCOMPARE(pictures(), answer == ScreenGrabber::Outcome::Taken ? 1 : 0);
+
+        // Recording again: asked again only when no picture came yet.
+        m_recorder->stop();
+        m_recorder->start();
+        const bool askedAgain =
+            answer != ScreenGrabber::Outcome::Taken && stored != ScreenGrabber::Permission::NotNeeded;
+        QCOMPARE(desktop->grabs, askedAtStart + askedAtTheMinute + (askedAgain ? 1 : 0));
+        answerAll();
+        int told = 0;
+        for (const auto &raised : m_notices.notices()) {
+            told += raised.text == notice;
+            QVERIFY2(!raised.text.startsWith(QStringLiteral("При отправке снимка экрана")), qPrintable(raised.text));
+        }
+        QCOMPARE(told, notice.isEmpty() ? 0 : 1);
     }
 
     // Without a strip to follow the cleared choice, the recorder stops by
