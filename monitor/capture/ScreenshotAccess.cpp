@@ -12,12 +12,11 @@
 using Outcome = ScreenGrabber::Outcome;
 using Permission = ScreenGrabber::Permission;
 
-const QString ScreenshotAccess::RefusedNotice = QStringLiteral(
-    "Рабочий стол запретил снимки экрана: они не делаются, время записывается. Чтобы разрешить их, выполните "
-    "в терминале «flatpak permission-remove screenshot screenshot» и снова нажмите Play.");
-const QString ScreenshotAccess::UnansweredNotice =
-    QStringLiteral("Рабочий стол спросил, можно ли делать снимки экрана, и не получил ответа. Он спросит снова "
-                   "при следующем снимке.");
+const QString ScreenshotAccess::RefusedNotice =
+    QStringLiteral("Рабочий стол запретил снимки экрана; время записывается. Разрешить: выполните "
+                   "«flatpak permission-remove screenshot screenshot» и нажмите Play.");
+const QString ScreenshotAccess::UnansweredNotice = QStringLiteral(
+    "Рабочий стол спросил разрешение на снимки экрана, ответа не было. Он спросит снова при следующем снимке.");
 
 void ScreenshotAccess::recordingStarted()
 {

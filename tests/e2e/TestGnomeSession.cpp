@@ -19,7 +19,7 @@ const QString permissionStorePath = QStringLiteral("/org/freedesktop/impl/portal
 
 // The opening words of the monitor's notices (the log quotes each notice).
 const QByteArray refusedNotice = "Рабочий стол запретил снимки экрана";
-const QByteArray unansweredNotice = "Рабочий стол спросил, можно ли делать снимки экрана";
+const QByteArray unansweredNotice = "Рабочий стол спросил разрешение на снимки экрана";
 const QByteArray supportNotice = "Обратитесь в техподдержку";
 
 } // namespace
@@ -128,6 +128,21 @@ private slots:
         talv->terminate();
         QVERIFY(talv->waitForFinished(20000));
         QCOMPARE(talv->exitCode(), 0);
+
+        if (stored == QLatin1String("no")) {
+            // The notice's command takes the refusal back; the next start asks again.
+            QProcess *reset = session.start(QStringLiteral("flatpak"), {QStringLiteral("permission-remove"),
+                                                                       QStringLiteral("screenshot"),
+                                                                       QStringLiteral("screenshot")});
+            QVERIFY(reset->waitForFinished(20000));
+            QCOMPARE(reset->exitCode(), 0);
+            QCOMPARE(permission(bus), QString());
+            talv = session.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), {});
+            QTRY_COMPARE_WITH_TIMEOUT(Files::read(log).count("asking now, while the user is here"), 2, 30000);
+            QVERIFY(Files::read(log).contains("permission for them: not known"));
+            talv->terminate();
+            QVERIFY(talv->waitForFinished(20000));
+        }
     }
 
 private:
