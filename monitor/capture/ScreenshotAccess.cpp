@@ -62,12 +62,13 @@ void ScreenshotAccess::learn(Outcome outcome)
         break;
     case Outcome::Refused:
         m_refused = true;
-        qWarning().noquote() << "Screenshots are off until recording starts again: the desktop refused them. "
-                                "On GNOME its stored answer is reset by 'flatpak permission-remove screenshot "
-                                "screenshot', or without flatpak by 'gdbus call --session --dest "
-                                "org.freedesktop.impl.portal.PermissionStore --object-path "
-                                "/org/freedesktop/impl/portal/PermissionStore --method "
-                                "org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot \"\"'";
+        qWarning().noquote()
+            << "Screenshots are off until recording starts again: the desktop refused them. "
+               "On GNOME its stored answer is reset by 'flatpak permission-remove screenshot "
+               "screenshot', or without flatpak by 'gdbus call --session --dest "
+               "org.freedesktop.impl.portal.PermissionStore --object-path "
+               "/org/freedesktop/impl/portal/PermissionStore --method "
+               "org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot \"\"'";
         if (!std::exchange(m_toldRefused, true))
             Notifier::raise(RefusedNotice, Message);
         break;

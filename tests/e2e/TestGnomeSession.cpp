@@ -45,7 +45,7 @@ private slots:
 
     void screenshotPermission_data()
     {
-        QTest::addColumn<QString>("stored");  // the permission store's answer before the start
+        QTest::addColumn<QString>("stored");    // the permission store's answer before the start
         QTest::addColumn<bool>("allowAtStart"); // the dialog is answered "Allow"
         QTest::newRow("allowed before") << "yes" << false;
         QTest::newRow("refused before") << "no" << false;
@@ -65,7 +65,8 @@ private slots:
         QVERIFY(!DemoHome::signIn(QDir::homePath(), true).isEmpty());
         const QString busAddress = session.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         const QDBusConnection bus = QDBusConnection::connectToBus(busAddress, QStringLiteral("gnome-session-test"));
-        const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("gnome-session-test")); });
+        const auto disconnect =
+            qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("gnome-session-test")); });
         if (!stored.isEmpty())
             QVERIFY(setPermission(bus, stored));
         RemoteDesktop remote(busAddress);
@@ -101,8 +102,16 @@ private slots:
             const QImage picture = QImage::fromData(
                 QByteArray::fromBase64(shots.at(0)[QStringLiteral("file")].toString().toLatin1()), "JPG");
             QCOMPARE(picture.size(), QSize(1280, 800));
-            // The shell's top bar is darker than the desktop below it.
-            QVERIFY(qGray(picture.pixel(640, 400)) - qGray(picture.pixel(640, 5)) > 16);
+            // The shell's top bar: light text ("Activities", the clock) on a
+            // dark bar, whether the overview shows or not.
+            int darkest = 255;
+            int lightest = 0;
+            for (int x = 0; x < picture.width(); ++x) {
+                const int grey = qGray(picture.pixel(x, 16));
+                darkest = qMin(darkest, grey);
+                lightest = qMax(lightest, grey);
+            }
+            QVERIFY2(lightest - darkest > 96, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
             QCOMPARE(shots.size(), 1); // the picture asked for at the start was not sent
         }
         if (stored == QLatin1String("yes")) {
@@ -124,6 +133,18 @@ private slots:
             QCOMPARE(Files::read(log).count(unansweredNotice), 1);
         }
         QVERIFY(!Files::read(log).contains(supportNotice));
+        // The password came from the keyring: nothing went out without it,
+        // and today's times were asked for at the start.
+        QVERIFY(Files::read(log).contains("The password moved from session.ini to the secret store"));
+        const QJsonArray requests = service.read(QStringLiteral("/control/requests"));
+        QStringList paths;
+        for (const QJsonValue &request : requests) {
+            const QJsonObject query = request[QStringLiteral("query")].toObject();
+            if (query.contains(QStringLiteral("login")))
+                QCOMPARE(query[QStringLiteral("password")].toString(), QStringLiteral("demo"));
+            paths << request[QStringLiteral("path")].toString();
+        }
+        QVERIFY2(paths.mid(0, 4).contains(QStringLiteral("/api_get_active")), qPrintable(paths.join(' ')));
         QCOMPARE(talv->state(), QProcess::Running);
         talv->terminate();
         QVERIFY(talv->waitForFinished(20000));
@@ -131,9 +152,9 @@ private slots:
 
         if (stored == QLatin1String("no")) {
             // The notice's command takes the refusal back; the next start asks again.
-            QProcess *reset = session.start(QStringLiteral("flatpak"), {QStringLiteral("permission-remove"),
-                                                                       QStringLiteral("screenshot"),
-                                                                       QStringLiteral("screenshot")});
+            QProcess *reset =
+                session.start(QStringLiteral("flatpak"), {QStringLiteral("permission-remove"),
+                                                          QStringLiteral("screenshot"), QStringLiteral("screenshot")});
             QVERIFY(reset->waitForFinished(20000));
             QCOMPARE(reset->exitCode(), 0);
             QCOMPARE(permission(bus), QString());

@@ -17,9 +17,8 @@ public:
     explicit RemoteDesktop(const QString &busAddress)
         : m_bus(QDBusConnection::connectToBus(busAddress, QStringLiteral("velmora-remote-desktop")))
     {
-        const QDBusMessage created = m_bus.call(
-            QDBusMessage::createMethodCall(Service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), Service,
-                                           QStringLiteral("CreateSession")));
+        const QDBusMessage created = m_bus.call(QDBusMessage::createMethodCall(
+            Service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), Service, QStringLiteral("CreateSession")));
         if (created.type() != QDBusMessage::ReplyMessage) {
             m_error = created.errorMessage();
             return;

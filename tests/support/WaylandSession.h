@@ -97,6 +97,13 @@ public:
             return;
         }
         m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus->readLine().trimmed()));
+        // GNOME's keyring, started on demand, would ask for a password for a
+        // new keyring on the shell's screen, where it takes the keys meant for
+        // other dialogs: one unlocked with a test password answers at once.
+        if (compositor == Compositor::GnomeShell && !startKeyring()) {
+            m_error = QStringLiteral("gnome-keyring-daemon did not start");
+            return;
+        }
         if (compositor == Compositor::Sway)
             start(QStringLiteral("pipewire"), {});
         else
@@ -217,6 +224,20 @@ private:
     }
 
     static inline const QString GnomeDisplay = QStringLiteral("velmora-mutter");
+
+    /// Starts gnome-keyring's secret service on the session's bus, its login
+    /// keyring unlocked with a test password; true once it is there.
+    bool startKeyring()
+    {
+        QProcess *keyring =
+            start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
+        // The password is read up to the end of the input.
+        if (keyring->write("test password") < 0 || !keyring->waitForBytesWritten(5000))
+            return false;
+        keyring->closeWriteChannel();
+        return waitForName(QStringLiteral("org.freedesktop.secrets"));
+    }
 
     /// True once \a name is owned on the session's bus.
     bool waitForName(const QString &name) const
