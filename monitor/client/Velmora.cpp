@@ -104,26 +104,35 @@ void Velmora::login(const QString &login, const QString &password)
 
 void Velmora::sendWithPassword(const QString &kind, std::function<void()> send)
 {
-    // The service refuses a request without the password. At start the
-    // secret store answers later, and after it failed only a new sign-in
-    // brings one: until then the latest request of each kind waits.
-    if (m_session->password().isEmpty()) {
+    if (!m_session->password().isEmpty()) {
+        send();
+        return;
+    }
+    // At start the secret store answers later: until then the latest
+    // request of each kind waits.
+    if (m_passwordPending) {
         if (m_waitingForPassword.empty())
             qDebug() << "The password is not known yet: requests that need it wait for it";
         m_waitingForPassword[kind] = std::move(send);
         return;
     }
-    send();
+    // No password at all (the store had none to give): the service would
+    // refuse the request, so it is not sent, and whoever waits for its
+    // answer gets that refusal. A new sign-in brings the password.
+    qDebug() << "No password until the user signs in again: the request is not sent";
+    QMetaObject::invokeMethod(
+        this, [this] { emit error(InvalidLogin); }, Qt::QueuedConnection);
 }
 
 void Velmora::sendWaitingForPassword()
 {
-    if (m_session->password().isEmpty() || m_waitingForPassword.empty())
-        return;
+    m_passwordPending = false;
     const auto waiting = std::exchange(m_waitingForPassword, {});
-    qDebug() << "The password is known:" << waiting.size() << "waiting requests go out";
+    if (!waiting.empty())
+        qDebug() << "The password is" << (m_session->password().isEmpty() ? "not in the store:" : "known:")
+                 << waiting.size() << "waiting requests go on";
     for (const auto &request : waiting)
-        request.second();
+        sendWithPassword(request.first, request.second);
 }
 
 void Velmora::requestTeamsAndTasks()
@@ -334,6 +343,9 @@ void Velmora::loginReply()
     }
     m_session->load(m_pendingSession->login(), m_pendingSession->password());
     m_session->setLogged(true);
+    // The service has just answered: the user's stored state (offline when
+    // they were last here) does not make the next answer a change.
+    m_session->setOnline(true);
     PasswordStore::keep(m_session, serviceUrl(), previousLogin);
     m_pendingSession->clear();
     removeObsoleteFiles();

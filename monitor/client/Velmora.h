@@ -184,10 +184,13 @@ private:
     void useActivityFolder();
 
     /// Runs \a send, which builds a request with the signed-in user's
-    /// password, once that password is known; meanwhile the latest request
-    /// of each \a kind waits.
+    /// password, once that password is known: while the secret store is
+    /// still being asked, the latest request of each \a kind waits; without
+    /// any password it is not sent and error(InvalidLogin) follows, as the
+    /// service would have answered.
     void sendWithPassword(const QString &kind, std::function<void()> send);
-    /// Sends what waited for the password, once there is one.
+    /// The password is what it will be until the next sign-in: what waited
+    /// for it goes on.
     void sendWaitingForPassword();
 
     QDir m_dataFolder;
@@ -200,6 +203,7 @@ private:
     bool m_skipSaveOnExit = false;
     ReplyReader m_replies;
     DescriptionRequests m_descriptions;
+    bool m_passwordPending = true;                                 ///< the secret store has not answered yet
     std::map<QString, std::function<void()>> m_waitingForPassword; ///< by kind
 
     Q_DISABLE_COPY(Velmora)

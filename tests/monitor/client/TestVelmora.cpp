@@ -8,6 +8,7 @@
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/Platform.h"
 #include "support/CapturedLog.h"
+#include "support/Files.h"
 #include "support/RaisedNotices.h"
 #include "support/StandInService.h"
 #include "support/TaskRecords.h"
@@ -915,6 +916,22 @@ private slots:
             if (query.contains(QStringLiteral("login")))
                 QCOMPARE(query[QStringLiteral("password")].toString(), password);
         }
+    }
+
+    // A user last here while offline signs in: the sign-in itself was an
+    // answer, so nothing reads as coming back online.
+    void anotherAccountSignsInOnline()
+    {
+        const QString other = QStringLiteral("demo@velmora.local");
+        Files::write(m_velmora->dataFolder().filePath(other + QStringLiteral("/session.ini")),
+                     "[General]\nisOnline=false\n");
+        QSignalSpy loginOk(m_velmora.get(), &Velmora::loginOk);
+        QSignalSpy onlineChanged(m_velmora.get(), &Velmora::onlineChanged);
+        m_velmora->login(other, QStringLiteral("demo"));
+        QVERIFY(loginOk.wait(20000));
+        QVERIFY(m_velmora->session()->isOnline());
+        runAndWait([&] { m_velmora->requestTeamsAndTasks(); });
+        QCOMPARE(onlineChanged.count(), 0);
     }
 
     // Signing in again as the same user (the store lost the password) keeps
