@@ -2,8 +2,13 @@
 #include "common/Log.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -148,6 +153,61 @@ private slots:
 
         const qint64 lineSize = QByteArray("Message(0) at 2020-05-12T08:00:00Z: after open\n").size();
         QCOMPARE(QFileInfo(m_path).size(), kept ? size + lineSize : lineSize);
+    }
+
+    // While the disk takes nothing (here: a file size limit the log has
+    // reached, in the middle of a line), the lines wait, up to a megabyte;
+    // once it takes them again the log goes on whole and in order, and says
+    // how many lines did not fit.
+    void aLogThatCouldNotBeWrittenGoesOnWhole_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("lineBytes");
+        QTest::newRow("a few lines wait") << 20 << 100;
+        QTest::newRow("more than a megabyte: some are lost") << 1500 << 1000;
+    }
+
+    void aLogThatCouldNotBeWrittenGoesOnWhole()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, lineBytes);
+        QVERIFY(Log::open(m_path, 104857600));
+        qDebug("before");
+        // Past the limit a write fails as on a full disk (and the signal that
+        // would end the process is ignored).
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit unlimited{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        rlimit limited = unlimited;
+        limited.rlim_cur = rlim_t(QFileInfo(m_path).size() + 30);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const QByteArray filler(lineBytes, 'x');
+        for (int i = 0; i < lines; ++i)
+            qDebug("while full %d %s", i, filler.constData());
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        qDebug("after");
+        Log::close();
+        QCOMPARE(received.size(), lines + 2); // the other handler got them all at once
+
+        const QList<QByteArray> written = readAll(m_path).split('\n');
+        QCOMPARE(written.last(), QByteArray()); // ends with a whole line
+        QVERIFY(written.first().endsWith(": before"));
+        int next = 0;
+        int lost = 0;
+        for (const QByteArray &line : written.mid(1, written.size() - 3)) {
+            const QRegularExpressionMatch counted =
+                QRegularExpression(QStringLiteral(": (\\d+) log lines were lost")).match(QString::fromUtf8(line));
+            if (counted.hasMatch()) {
+                lost = counted.captured(1).toInt();
+                continue;
+            }
+            QVERIFY2(line.endsWith(QByteArray::number(next) + ' ' + filler), line.left(80).constData());
+            QVERIFY(line.startsWith("Message(0) at "));
+            ++next;
+        }
+        QVERIFY(written.at(written.size() - 2).endsWith(": after"));
+        QCOMPARE(next + lost, lines);
+        QCOMPARE(lost > 0, lines * lineBytes > 1024 * 1024);
     }
 
 private:
