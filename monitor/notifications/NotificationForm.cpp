@@ -17,6 +17,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+#include <QtMath>
 
 namespace {
 
@@ -62,12 +64,23 @@ NotificationForm::NotificationForm(const QString &text, int type, const QString 
     m_leMessage = new AutoScrollLineEdit(this);
     m_leMessage->setObjectName(QStringLiteral("leMessage"));
     m_leMessage->setAccessibleName(QStringLiteral("Текст уведомления"));
-    m_leMessage->setGeometry(10, 20, 161, 70);
     m_leMessage->setText(messageText(text, type));
     m_leMessage->setAlignment(Qt::AlignCenter);
     // The header band of the background picture reaches 3 pixels into the
     // box: no line of text may stand or scroll under it.
-    m_leMessage->setClearance(3);
+    constexpr int clearance = 3;
+    m_leMessage->setClearance(clearance);
+    // The box grows, and the popup with it, until the whole text stands in
+    // it (up to three pictures high; a text longer still scrolls); the
+    // update notice's buttons stay below it.
+    const QRect box(10, 20, 161, type == UpdateAvailable ? 40 : 70);
+    m_leMessage->document()->setTextWidth(box.width());
+    const int needed = qCeil(m_leMessage->document()->size().height()) + clearance - box.height();
+    m_extra = qBound(0, needed, 2 * pictureSize().height());
+    m_leMessage->setGeometry(box.adjusted(0, 0, 0, m_extra));
+    setFixedSize(pictureSize() + QSize(0, m_extra));
+    for (QPushButton *button : {m_ui->pbUpdate, m_ui->pbLate})
+        button->move(button->pos() + QPoint(0, m_extra));
 
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::WindowFlags(int(windowFlags()) & 0x3) | Qt::Tool | Qt::FramelessWindowHint |
@@ -79,7 +92,6 @@ NotificationForm::NotificationForm(const QString &text, int type, const QString 
     connect(&m_autoCloseTimer, &QTimer::timeout, this, &NotificationForm::onPbLateClicked);
 
     if (type == UpdateAvailable) {
-        m_leMessage->setGeometry(10, 20, 161, 40);
         connect(m_ui->pbLate, &QPushButton::clicked, this, &NotificationForm::onPbLateClicked);
         connect(m_ui->pbUpdate, &QPushButton::clicked, this, &NotificationForm::onPbUpdateClicked);
     } else {
@@ -96,17 +108,17 @@ bool NotificationForm::closesByItself(int type)
     return type < 0 || type > 10 || !(PersistentTypes & (1 << type));
 }
 
-QPoint NotificationForm::slotPosition(int index, const QWidget *mainForm, const QRect &area)
+int NotificationForm::stackBottom(const QWidget *mainForm, const QRect &area)
 {
-    const int offset = mainForm && mainForm->isVisible() ? mainForm->height() : 0;
-    const QSize size = popupSize();
-    return QPoint(area.right() - size.width(), area.bottom() - offset - (index + 1) * size.height());
+    return area.bottom() - (mainForm && mainForm->isVisible() ? mainForm->height() : 0);
 }
 
-void NotificationForm::place(int index)
+void NotificationForm::place(int index, int below)
 {
     m_index = index;
-    move(slotPosition(index, m_mainForm, screen()->availableGeometry()));
+    m_below = below;
+    const QRect area = screen()->availableGeometry();
+    move(area.right() - width(), stackBottom(m_mainForm, area) - below - height());
 }
 
 void NotificationForm::closeAnimated()
@@ -158,8 +170,10 @@ void NotificationForm::onPbUpdateClicked()
         qDebug().noquote() << "The program folder" << ProgramFiles::folder()
                            << "cannot be written: the download page is opened instead of the updater";
         Velmora::openUrl(downloadPage);
+        // The address too: without a browser nothing opens.
         NotificationManager::instance()->addNotification(
-            QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки"),
+            QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки ") +
+                downloadPage,
             Message, QString());
     } else {
         Velmora::runWinAppAsAdmin(ProgramFiles::updaterFileName(), QString());
@@ -169,10 +183,24 @@ void NotificationForm::onPbUpdateClicked()
 
 void NotificationForm::paintEvent(QPaintEvent *)
 {
-    place(m_index);
+    place(m_index, m_below);
     QPainter painter(this);
     const QPixmap picture = backgroundPicture();
-    painter.drawPixmap(QRect(0, 0, 179, 107), picture, picture.rect());
+    const QSize size = pictureSize();
+    if (m_extra == 0) {
+        painter.drawPixmap(QRect(QPoint(), size), picture, picture.rect());
+        return;
+    }
+    // Taller than the picture: its header and its foot as they are, the
+    // plain middle between them stretched.
+    const qreal scale = picture.height() / qreal(size.height());
+    const int top = 30;
+    const int foot = 30;
+    const auto source = [&](int y, int h) { return QRectF(0, y * scale, picture.width(), h * scale); };
+    painter.drawPixmap(QRectF(0, 0, size.width(), top), picture, source(0, top));
+    painter.drawPixmap(QRectF(0, top, size.width(), height() - top - foot), picture,
+                       source(top, size.height() - top - foot));
+    painter.drawPixmap(QRectF(0, height() - foot, size.width(), foot), picture, source(size.height() - foot, foot));
 }
 
 void NotificationForm::showEvent(QShowEvent *event)

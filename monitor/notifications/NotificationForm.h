@@ -14,6 +14,8 @@ class NotificationForm;
 
 /// One notice: a small frameless popup in the bottom-right corner, stacked
 /// above the main window in the slot the notification manager gives it.
+/// It has the width of its picture and at least its height, taller when its
+/// text needs more lines: every notice is read whole.
 ///
 /// Notices that need no answer fade out by themselves after five seconds on
 /// screen; a click fades any notice, and a click on a notice about a task
@@ -29,6 +31,8 @@ public:
 
     int type() const { return m_type; }
     int index() const { return m_index; }
+    /// The text box's height beyond the picture's own (0 for a short text).
+    int extraHeight() const { return m_extra; }
     bool isClosing() const { return m_closing; }
     QString taskId() const { return m_taskId; }
     /// The raw text the notice was raised with (the popup shows it worded
@@ -38,16 +42,17 @@ public:
     /// Whether a notice of \a type fades out by itself.
     static bool closesByItself(int type);
 
-    /// The size of every popup.
-    static QSize popupSize() { return QSize(179, 107); }
-    /// Where the popup of slot \a index stands in \a area (the free desktop
-    /// area of its screen), above \a mainForm while that is visible.
-    static QPoint slotPosition(int index, const QWidget *mainForm, const QRect &area);
+    /// The size of the picture, and of a popup whose text fits it.
+    static QSize pictureSize() { return QSize(179, 107); }
+    /// The bottom of the stack in \a area (the free desktop area of its
+    /// screen): just above \a mainForm while that is visible.
+    static int stackBottom(const QWidget *mainForm, const QRect &area);
 
-    /// Moves the popup to slot \a index: slot 0 directly above the main
-    /// window (or the bottom of the free desktop area when the main window
-    /// is hidden), each further slot one popup higher.
-    void place(int index);
+    /// Moves the popup to slot \a index, \a below pixels above the bottom of
+    /// the stack (the height of the popups under it): slot 0 directly above
+    /// the main window (or the bottom of the free desktop area when the main
+    /// window is hidden).
+    void place(int index, int below);
     /// The main window the popup stands on from now on (see place()).
     void setMainForm(QWidget *mainForm) { m_mainForm = mainForm; }
     /// Starts the 300 ms fade-out; notificationClosed() follows. Only the
@@ -77,5 +82,7 @@ private:
     QString m_taskId;
     QString m_text;
     int m_index = 0;
+    int m_below = 0;
+    int m_extra = 0;
     AutoScrollLineEdit *m_leMessage = nullptr;
 };

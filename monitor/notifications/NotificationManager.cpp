@@ -64,14 +64,14 @@ void NotificationManager::addNotification(const QString &text, int type, const Q
     if (isKnown(notice))
         return;
 
-    // Only a notice with a free slot becomes a window; the rest wait as
-    // records.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint top = NotificationForm::slotPosition(m_shown.size(), m_mainForm, area);
-    if (top.y() >= 0 && top.y() + NotificationForm::popupSize().height() - 1 <= area.bottom()) {
-        show(createForm(notice));
+    // Only a notice with room on the stack becomes a window; the rest wait
+    // as records.
+    NotificationForm *form = fits(NotificationForm::pictureSize().height()) ? createForm(notice) : nullptr;
+    if (form && fits(form->height())) {
+        show(form);
         beep();
     } else {
+        delete form;
         m_pending.append({notice, nullptr});
     }
     emit notificationAdded(text, type, taskId);
@@ -106,9 +106,29 @@ QList<NotificationManager::Notice> NotificationManager::pendingNotices() const
     return notices;
 }
 
+bool NotificationManager::fits(int height) const
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return NotificationForm::stackBottom(m_mainForm, area) - stackHeight(m_shown.size()) - height + 1 >= area.top();
+}
+
+int NotificationManager::stackHeight(int count) const
+{
+    int height = 0;
+    for (int i = 0; i < count; ++i)
+        height += m_shown.at(i)->height();
+    return height;
+}
+
+void NotificationManager::placeShown(int from)
+{
+    for (int i = from; i < m_shown.size(); ++i)
+        m_shown[i]->place(i, stackHeight(i));
+}
+
 void NotificationManager::show(NotificationForm *form)
 {
-    form->place(m_shown.size());
+    form->place(m_shown.size(), stackHeight(m_shown.size()));
     form->show();
     m_shown.append(form);
     refreshAttention();
@@ -129,10 +149,9 @@ void NotificationManager::setMainForm(QWidget *mainForm)
         m_mainForm->installEventFilter(this);
     // Notices raised while the program started (a settings file set aside,
     // a password the store did not give) stand on the new window too.
-    for (int i = 0; i < m_shown.size(); ++i) {
-        m_shown[i]->setMainForm(mainForm);
-        m_shown[i]->place(i);
-    }
+    for (NotificationForm *form : qAsConst(m_shown))
+        form->setMainForm(mainForm);
+    placeShown(0);
 }
 
 bool NotificationManager::eventFilter(QObject *watched, QEvent *event)
@@ -140,10 +159,8 @@ bool NotificationManager::eventFilter(QObject *watched, QEvent *event)
     // The stack stands on the main window while it shows and on the bottom
     // of the screen while it is hidden: every popup moves with it, those
     // that never repaint too.
-    if (watched == m_mainForm && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        for (int i = 0; i < m_shown.size(); ++i)
-            m_shown[i]->place(i);
-    }
+    if (watched == m_mainForm && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        placeShown(0);
     return QObject::eventFilter(watched, event);
 }
 
@@ -158,12 +175,17 @@ void NotificationManager::removeForm(NotificationForm *form)
     if (!form || index < 0)
         return;
     m_shown.removeAt(index);
-    for (int i = index; i < m_shown.size(); ++i) {
-        m_shown[i]->place(i);
+    placeShown(index);
+    for (int i = index; i < m_shown.size(); ++i)
         m_shown[i]->update();
+    // The first queued notice takes the room freed, when it is room enough.
+    if (!m_pending.isEmpty()) {
+        const Waiting &next = m_pending.first();
+        NotificationForm *waiting = next.form ? next.form : createForm(next.notice);
+        m_pending.first().form = waiting;
+        if (fits(waiting->height()))
+            showFirstPending();
     }
-    if (!m_pending.isEmpty())
-        showFirstPending();
     if (m_shown.isEmpty())
         refreshAttention();
     form->hide();

@@ -43,7 +43,8 @@ public:
     bool hasNotifications() const { return !m_shown.isEmpty() || !m_pending.isEmpty(); }
 
     /// Takes \a form off the screen for good: the popups above it move down
-    /// one slot and the first queued popup takes the freed top slot.
+    /// one slot and the first queued popup takes the room freed, when it is
+    /// room enough.
     void removeForm(NotificationForm *form);
     /// The notice button: shows the queue when nothing is shown, else hides
     /// the shown popups into it.
@@ -97,6 +98,12 @@ private:
     /// fading) or queued, for whichever task.
     bool isKnown(const Notice &notice) const;
     void show(NotificationForm *form);
+    /// Whether a popup \a height pixels tall has room on top of the stack.
+    bool fits(int height) const;
+    /// The height of the first \a count popups of the stack.
+    int stackHeight(int count) const;
+    /// Moves the popups from slot \a from up to where they belong.
+    void placeShown(int from);
     /// Shows the first queued notice, making its window when it has none.
     void showFirstPending();
     void refreshAttention();

@@ -1,3 +1,7 @@
+#include "common/BundledFonts.h"
+#include "common/SettingsFile.h"
+#include "common/StyleSheet.h"
+#include "capture/ScreenshotAccess.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/ProgramFiles.h"
@@ -15,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -49,6 +54,9 @@ class TestNotifications : public QObject
 private slots:
     void initTestCase()
     {
+        // The program's own font and look, which the popups are laid out for.
+        QVERIFY(BundledFonts::install());
+        qApp->setStyleSheet(StyleSheet::application());
         qputenv("VELMORA_SERVICE_URL", "https://127.0.0.1:9");
         NotificationManager::setBeep(countBeep);
         m_strip.resize(392, 100);
@@ -193,13 +201,13 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, buttons);
         NotificationForm form(QStringLiteral("Отчёт"), type, QString(), &m_strip);
-        QCOMPARE(form.size(), QSize(179, 107));
+        QCOMPARE(form.size(), QSize(179, 107 + form.extraHeight()));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(form.windowType(), Qt::Tool);
         auto *text = form.findChild<QTextEdit *>(QStringLiteral("leMessage"));
         QCOMPARE(text->toPlainText(), message);
-        QCOMPARE(text->height(), buttons ? 40 : 70);
+        QCOMPARE(text->height(), (buttons ? 40 : 70) + form.extraHeight());
         form.show();
         const QList<QPushButton *> pushButtons = form.findChildren<QPushButton *>(QStringLiteral("pbVelmora"));
         QCOMPARE(pushButtons.size(), 2);
@@ -217,10 +225,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("fits");
         QTest::newRow("short") << QStringLiteral("Переход в онлайн-режим.") << true;
-        QTest::newRow("long") << QStringLiteral("Вы работаете по задаче \"Сверстать форму входа\" в команде "
-                                                "\"Разработка\". Активное время за сегодня 2ч. 5мин. Активное "
-                                                "время по задаче 1ч. 0мин.")
-                              << false;
+        QTest::newRow("long: the popup grows")
+            << QStringLiteral("Вы работаете по задаче \"Сверстать форму входа\" в команде "
+                              "\"Разработка\". Активное время за сегодня 2ч. 5мин. Активное "
+                              "время по задаче 1ч. 0мин.")
+            << true;
+        QTest::newRow("longer than three popups")
+            << QStringLiteral("Очень длинное уведомление. ").repeated(40) << false;
     }
 
     void messagePlacement()
@@ -244,6 +255,72 @@ private slots:
             QVERIFY(box->lineHeight() > 0);
             QCOMPARE((area.height() - margin) % box->lineHeight(), 0);
         }
+    }
+
+    // Every notice the program raises is read whole, with its longest
+    // realistic arguments: the popup grows with its text (the width and the
+    // picture's header stay), the update notice's buttons stay below it, and
+    // taller popups stack without overlapping.
+    void everyNoticeIsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        const QString longTitle = QStringLiteral("Подготовить квартальный отчёт для отдела продаж и маркетинга");
+        QTest::newRow("update, a long version") << QStringLiteral("10.12.3") << int(UpdateAvailable);
+        QTest::newRow("the keyring")
+            << QStringLiteral(
+                   "Не удалось получить пароль из хранилища паролей. Войдите снова: меню, «Сменить учетную запись». "
+                   "Запись активности продолжается.")
+            << int(Message);
+        QTest::newRow("a full disk") << QStringLiteral("Не удаётся сохранить запись активности на диск. Она хранится "
+                                                       "в памяти и будет сохранена, когда место освободится")
+                                     << int(Message);
+        QTest::newRow("a damaged config.ini")
+            << SettingsFile::setAsideNotice(QStringLiteral("config.ini"),
+                                            QStringLiteral("config.ini.damaged-31-12-2026-23-59-59"))
+            << int(Message);
+        QTest::newRow("screenshots refused") << ScreenshotAccess::RefusedNotice << int(Message);
+        QTest::newRow("screenshots unanswered") << ScreenshotAccess::UnansweredNotice << int(Message);
+        QTest::newRow("a comment on a long task") << longTitle << int(CommentAdded);
+        QTest::newRow("a task blocked") << longTitle << int(TaskBlocked);
+        QTest::newRow("the download page")
+            << QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки "
+                              "https://velmora.example.com/monitor/")
+            << int(Message);
+    }
+
+    void everyNoticeIsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        NotificationForm form(text, type, QString(), &m_strip);
+        form.show();
+        auto *box = form.findChild<AutoScrollLineEdit *>(QStringLiteral("leMessage"));
+        QCOMPARE(form.width(), 179);
+        QVERIFY(form.height() >= 107);
+        const QRect area = box->textArea().translated(box->pos());
+        QVERIFY(area.top() >= 23); // below the picture's header band
+        QVERIFY2(qCeil(box->document()->size().height()) <= area.height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(box->document()->size().height()).arg(area.height())));
+        QCOMPARE(box->verticalScrollBar()->maximum(), 0); // nothing to scroll
+        for (const QPushButton *button : form.findChildren<QPushButton *>(QStringLiteral("pbVelmora"))) {
+            if (button->isVisible())
+                QVERIFY(button->y() >= box->geometry().bottom());
+        }
+
+        // Three of them stack above the strip, each whole (a new update
+        // notice replaces the one before).
+        manager()->addNotification(text, type, QString());
+        manager()->addNotification(text + QStringLiteral(" 2"), type, QString());
+        manager()->addNotification(text + QStringLiteral(" 3"), type, QString());
+        // What does not fit the screen waits.
+        const int stacked = type == UpdateAvailable ? 1 : 3;
+        const int shownCount = manager()->shownForms().size();
+        QCOMPARE(shownCount + manager()->pendingNotices().size(), stacked);
+        QVERIFY(shownCount >= 1);
+        for (int i = 1; i < shownCount; ++i)
+            QCOMPARE(shown(i)->geometry().bottom() + 1, shown(i - 1)->y());
+        QVERIFY(shown(shownCount - 1)->y() >= QGuiApplication::primaryScreen()->availableGeometry().top());
     }
 
     // What a download changed becomes a notice; only the popups of tasks
@@ -403,7 +480,8 @@ private slots:
         // (Not even root may create a file in /sys.)
         QTest::newRow("files to fetch, in a folder the user cannot write")
             << files << downloadPage << 0 << true << QStringLiteral("/sys")
-            << QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки");
+            << QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки "
+                              "https://127.0.0.1:9/monitor/");
     }
 
     void updateButton()
