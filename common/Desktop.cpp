@@ -12,7 +12,8 @@
 
 void Desktop::openUrl(const QString &url)
 {
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    if (!QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode)))
+        qWarning().noquote() << "No browser could be started for" << url;
 }
 
 int Desktop::startProgram(const QString &file, const QString &arguments, const QString &fallbackUrl)
