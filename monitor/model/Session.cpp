@@ -4,8 +4,10 @@
 #include "common/SettingsFile.h"
 #include "model/SessionFiles.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 
@@ -55,7 +57,9 @@ Session::Session(const QDir &dataFolder, QObject *parent)
 {
     // The stored records are checked by their own readers: registered first.
     registerTaskMetaTypes();
+    const int notices = m_fileNotices.size();
     m_configFile = openChecked(m_dataFolder.filePath(ConfigFile::name), ConfigFile::name);
+    m_configSetAside = m_fileNotices.size() > notices;
 }
 
 Session::~Session() = default;
@@ -76,9 +80,33 @@ QStringList Session::takeFileNotices()
 
 void Session::restoreLastLogin()
 {
-    const QString lastLogin = read(*m_configFile, ConfigFile::lastLogin).toString();
+    QString lastLogin = read(*m_configFile, ConfigFile::lastLogin).toString();
+    // A config.ini that could not be read no longer names the user, but the
+    // user folders are intact: the one whose session was written last is
+    // the one who signed in last.
+    if (lastLogin.isEmpty() && m_configSetAside) {
+        lastLogin = lastWrittenUser();
+        if (!lastLogin.isEmpty())
+            qWarning().noquote() << "config.ini could not be read; the user whose session was written last resumes:"
+                                 << lastLogin;
+    }
     if (!lastLogin.isEmpty())
         load(lastLogin, QString());
+}
+
+QString Session::lastWrittenUser() const
+{
+    QString login;
+    QDateTime latest;
+    const QStringList folders = m_dataFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &folder : folders) {
+        const QFileInfo session(m_dataFolder.filePath(folder + QLatin1Char('/') + SessionFile::name));
+        if (session.isFile() && (latest.isNull() || session.lastModified() > latest)) {
+            latest = session.lastModified();
+            login = folder;
+        }
+    }
+    return login;
 }
 
 QString Session::userFolder() const

@@ -40,7 +40,9 @@ public:
     Session(const QDir &dataFolder, QObject *parent);
     ~Session() override;
 
-    /// Loads the user named by "lastLogin" in config.ini, if any.
+    /// Loads the user named by "lastLogin" in config.ini, if any; when
+    /// config.ini could not be read, the user whose session.ini was written
+    /// last.
     void restoreLastLogin();
     /// Makes \a login the session's user and reads the user's files. An
     /// empty \a password keeps the stored one. A stored day that is not today
@@ -148,6 +150,8 @@ private:
     /// Opens a settings file; one that cannot be read is set aside, noted
     /// for takeFileNotices(), and the session goes on without it.
     std::unique_ptr<QSettings> openChecked(const QString &path, const QString &fileName);
+    /// The user folder whose session.ini was written last; empty when none.
+    QString lastWrittenUser() const;
     void readSessionFile();
     void applyChanges(const QString &teamId, const QVector<Change> &changes);
 
@@ -165,6 +169,7 @@ private:
     // should be the small ones, not a tasks.ini of many megabytes (that kept
     // 7 MB alive after the session went, and slowed what came next).
     std::unique_ptr<QSettings> m_configFile;
+    bool m_configSetAside = false; ///< config.ini could not be read
     std::unique_ptr<QSettings> m_sessionFile;
     DayClock m_day;
     TaskCache m_cache;

@@ -437,16 +437,45 @@ private slots:
         QCOMPARE(again.takeFileNotices(), QStringList());
     }
 
-    // A damaged config.ini only forgets who signed in last.
+    // A damaged config.ini is set aside; the user folder whose session was
+    // written last tells who signed in last, and the next save names them.
+    void damagedConfigFile_data()
+    {
+        QTest::addColumn<QStringList>("users"); // with a session.ini, the last written last
+        QTest::addColumn<QString>("resumed");
+        QTest::newRow("no user folder: nobody") << QStringList() << QString();
+        QTest::newRow("the session written last")
+            << QStringList{QStringLiteral("a@velmora.local"), user, QStringLiteral("c@velmora.local")}
+            << QStringLiteral("c@velmora.local");
+        QTest::newRow("a folder without a session is no user")
+            << QStringList{user, QStringLiteral("cached")} << QString(user);
+    }
+
     void damagedConfigFile()
     {
+        QFETCH(QStringList, users);
+        QFETCH(QString, resumed);
         TemporaryDataFolder folder;
-        QVERIFY(QDir().mkpath(folder.path(QStringLiteral("config.ini"))));
+        QDateTime written = QDateTime::currentDateTime().addDays(-1);
+        for (const QString &login : users) {
+            QVERIFY(QDir().mkpath(folder.path(login)));
+            if (login == QLatin1String("cached"))
+                continue;
+            QFile session(folder.path(login + QStringLiteral("/session.ini")));
+            QVERIFY(session.open(QIODevice::WriteOnly));
+            session.write("[General]\nlogged=true\n");
+            QVERIFY(session.flush()); // written before its time is set
+            written = written.addSecs(60);
+            QVERIFY(session.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        Files::write(folder.path(QStringLiteral("config.ini")), QByteArray("\x89PNG\r\n\x1a\n\0\0\xff", 11));
         Session session(folder.dataFolder(), nullptr);
         session.restoreLastLogin();
-        QVERIFY(session.login().isEmpty());
+        QCOMPARE(session.login(), resumed);
+        QCOMPARE(session.logged(), !resumed.isEmpty());
         QCOMPARE(session.takeFileNotices().size(), 1);
         QCOMPARE(session.takeFileNotices().size(), 0); // each told once
+        QCOMPARE(QDir(folder.dataFolder()).entryList({QStringLiteral("config.ini.damaged-*")}).size(), 1);
         session.setLogin(user);
         session.save();
         QCOMPARE(QSettings(folder.path(QStringLiteral("config.ini")), QSettings::IniFormat).value("lastLogin"),
