@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace {
@@ -26,6 +28,15 @@ QString ProgramFiles::folder()
 void ProgramFiles::setFolder(const QString &folder)
 {
     folderOverride() = folder;
+}
+
+QString ProgramFiles::launchPath()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("velmora-team-monitor"));
+    if (!launcher.isEmpty() && QFileInfo(launcher).canonicalFilePath() == QFileInfo(program).canonicalFilePath())
+        return launcher;
+    return program;
 }
 
 QString ProgramFiles::monitorFileName()

@@ -20,6 +20,10 @@ public:
     static QString updaterFileName();
     /// \a fileName inside the program folder.
     static QString pathOf(const QString &fileName);
+    /// How the running program is started from outside (at logon): the
+    /// launcher on the PATH ("velmora-team-monitor") when it leads to this
+    /// very program, as the installed packages' do, else the program file.
+    static QString launchPath();
     /// Whether the updater can replace the files of the program folder: where
     /// programs start with raised rights (Windows), always; elsewhere when the
     /// running user can write the folder. Where not (the folder of a system

@@ -1,5 +1,6 @@
 #include "mainwindow/AutoRun.h"
 
+#include "common/ProgramFiles.h"
 #include "platform/Autostart.h"
 #include "platform/Platform.h"
 
@@ -15,7 +16,7 @@ bool AutoRun::enable(bool enable)
     qDebug() << "AutoRun enable";
     const QString name = QCoreApplication::applicationName();
     if (enable)
-        Platform::autostart().add(name, QCoreApplication::applicationFilePath());
+        Platform::autostart().add(name, ProgramFiles::launchPath());
     else
         Platform::autostart().remove(name);
     return enable;

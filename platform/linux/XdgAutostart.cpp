@@ -64,7 +64,11 @@ void XdgAutostart::add(const QString &name, const QString &program)
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=" << escapedValue(name) << '\n'
-        << "Exec=" << escapedValue(quotedExecArgument(program)) << '\n'
+        << "Exec=" << escapedValue(quotedExecArgument(program))
+        << '\n'
+        // Once the program is removed, desktops skip the entry instead of
+        // failing at every login.
+        << "TryExec=" << escapedValue(program) << '\n'
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();

@@ -1,3 +1,4 @@
+#include "common/ProgramFiles.h"
 #include "mainwindow/AutoRun.h"
 #include "platform/Platform.h"
 #include "platform/RunKeyAutostart.h"
@@ -6,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +60,7 @@ private slots:
         QVERIFY(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
         QVERIFY(entry.contains(QStringLiteral("\nName=Velmora Team Monitor\n")));
         QVERIFY(entry.contains(QStringLiteral("\nExec=/opt/velmora/TALV\n")));
+        QVERIFY(entry.contains(QStringLiteral("\nTryExec=/opt/velmora/TALV\n")));
 
         autostart.remove(Name);
         QVERIFY(!QFile::exists(XdgAutostart::entryPath()));
@@ -157,6 +161,63 @@ private slots:
         QCOMPARE(autoRun.enable(false), false);
         QVERIFY(!autoRun.isEnabled());
         QCOMPARE(autostart->writes, QStringList({QStringLiteral("add ") + Name, QStringLiteral("remove ") + Name}));
+    }
+
+    // An XDG autostart reader (dex) starts the entry while its program is
+    // there and skips it once the program was removed (its TryExec).
+    void anEntryOfARemovedProgramIsSkipped()
+    {
+        const QString dex = QStandardPaths::findExecutable(QStringLiteral("dex"));
+        QVERIFY2(!dex.isEmpty(), "dex is missing: scripts/install-deps installs it");
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("TALV"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/true"), program));
+        XdgAutostart().add(Name, program);
+        const auto started = [&dex] {
+            QProcess reader;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+            environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/nonexistent"));
+            reader.setProcessEnvironment(environment);
+            reader.setProcessChannelMode(QProcess::MergedChannels);
+            reader.start(dex,
+                         {QStringLiteral("--autostart"), QStringLiteral("--dry-run"), QStringLiteral("--verbose")});
+            reader.waitForFinished(20000);
+            return QString::fromUtf8(reader.readAll());
+        };
+        QVERIFY2(started().contains(QStringLiteral("Executing command: ") + program), qPrintable(started()));
+        QVERIFY(QFile::remove(program));
+        QVERIFY2(!started().contains(program), qPrintable(started()));
+    }
+
+    // The launcher on the PATH names the program when it leads to it (an
+    // installed package's link), so that the entry outlives no removal.
+    void autoRunNamesTheLauncherThatLeadsHere_data()
+    {
+        QTest::addColumn<bool>("leadsHere");
+        QTest::newRow("a link to this program") << true;
+        QTest::newRow("a launcher of another copy") << false;
+    }
+
+    void autoRunNamesTheLauncherThatLeadsHere()
+    {
+        QFETCH(bool, leadsHere);
+        QTemporaryDir bin;
+        const QString launcher = bin.filePath(QStringLiteral("velmora-team-monitor"));
+        if (leadsHere) {
+            QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), launcher));
+        } else {
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), launcher));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+        const QString expected = leadsHere ? launcher : QCoreApplication::applicationFilePath();
+        QCOMPARE(ProgramFiles::launchPath(), expected);
+        AutoRun().enable(true);
+        QVERIFY2(readEntry().contains(QStringLiteral("\nTryExec=") + expected + QLatin1Char('\n')),
+                 qPrintable(readEntry()));
     }
 
     void autoRunUsesTheDesktopsAutostartFolder()
