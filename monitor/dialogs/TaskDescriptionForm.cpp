@@ -7,6 +7,7 @@
 #include "model/Session.h"
 #include "ui_TaskDescriptionForm.h"
 
+#include <QButtonGroup>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,8 +78,7 @@ TaskDescriptionForm::TaskDescriptionForm(const QString &taskId, Velmora *client,
         "QPushButton:checked{border-image: url(:/images/res/images/task_desc_dialog/descr_button_pressed.png);}"
         "QPushButton:pressed{border-image: url(:/images/res/images/task_desc_dialog/descr_button_pressed.png); "
         "color:#FFFFFF}"
-        "QPushButton:disabled{border-image: url(:/images/res/images/task_desc_dialog/descr_button_pressed.png); "
-        "color:#BBBBBB}");
+        "QPushButton:disabled{color:#BBBBBB}");
     const QString greyText = QStringLiteral(" QTextBrowser {background-color: transparent; color:rgb(100,100,100)}");
     const struct
     {
@@ -100,6 +100,14 @@ TaskDescriptionForm::TaskDescriptionForm(const QString &taskId, Velmora *client,
     }
     m_ui->copyrightTasksWidget->hide();
     m_ui->lbTaskTitle->hide();
+    // The button of the page shown is the one that looks pressed; a page
+    // that cannot be shown looks like neither.
+    auto *pages = new QButtonGroup(this);
+    for (QPushButton *page : {m_ui->pbMainInfo, m_ui->pbCopyrightTasks}) {
+        page->setCheckable(true);
+        pages->addButton(page);
+    }
+    m_ui->pbMainInfo->setChecked(true);
 
     m_title = new ScrollText(false, this);
     m_title->setObjectName(QStringLiteral("titleMarquee"));
@@ -154,6 +162,7 @@ void TaskDescriptionForm::updateTask(const TaskInfo &taskInfo)
 
     if (taskInfo.texts.isEmpty()) {
         m_ui->pbCopyrightTasks->setEnabled(false);
+        m_ui->pbMainInfo->setChecked(true);
         m_ui->mainWidget->show();
         m_ui->copyrightTasksWidget->hide();
     } else {

@@ -185,6 +185,7 @@ void MainForm::onTaskChange()
         m_ui->pbPlay->setChecked(false);
         m_ui->pbPlay->setCheckable(false);
         m_lbTask->setText(QStringLiteral("Выбрать задачу"));
+        m_ui->pbTask->setIcon(QIcon(taskIcon(Task()))); // no longer the icon of the task before
     } else {
         if (m_lbTask->text() != task.title)
             m_lbTask->setText(task.title);

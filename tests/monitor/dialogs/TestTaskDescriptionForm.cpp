@@ -205,6 +205,9 @@ private slots:
         QVERIFY(!button("pbCopyrightTasks")->isEnabled());
         QVERIFY(widget("mainWidget")->isVisibleTo(m_form.get()));
         QVERIFY(!widget("copyrightTasksWidget")->isVisibleTo(m_form.get()));
+        // The shown page's button is the pressed one.
+        QVERIFY(button("pbMainInfo")->isChecked());
+        QVERIFY(!button("pbCopyrightTasks")->isChecked());
     }
 
     void textOrders()
@@ -236,9 +239,12 @@ private slots:
         QCOMPARE(keywordRow(0).first(), QStringLiteral("фраза 1"));
         QVERIFY(widget("copyrightTasksWidget")->isVisibleTo(m_form.get()));
 
+        QVERIFY(button("pbCopyrightTasks")->isChecked());
         button("pbMainInfo")->click();
         QVERIFY(widget("mainWidget")->isVisibleTo(m_form.get()));
         QVERIFY(!widget("copyrightTasksWidget")->isVisibleTo(m_form.get()));
+        QVERIFY(button("pbMainInfo")->isChecked());
+        QVERIFY(!button("pbCopyrightTasks")->isChecked());
     }
 
     void textOrderAddress_data()

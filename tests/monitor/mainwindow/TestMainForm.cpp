@@ -80,6 +80,23 @@ private slots:
         QCOMPARE(taskLine()->text(), QStringLiteral("Отчёт"));
     }
 
+    // A blocked task's lock leaves the task line with the choice (another
+    // account's session has none).
+    void theTaskIconFollowsTheChoice()
+    {
+        Velmora::Session *session = m_velmora->session();
+        Task blocked = makeTask(QStringLiteral("101"), QStringLiteral("Отчёт"), "");
+        blocked.block = QStringLiteral("1");
+        session->setTasks(QStringLiteral("7"), {blocked, pseudoTask()});
+        session->setTeamID(QStringLiteral("7"));
+        session->setTaskID(QStringLiteral("101"));
+        m_form = std::make_unique<MainForm>(m_velmora.get());
+        const auto icon = [this] { return button("pbTask")->icon().pixmap(16, 16).toImage(); };
+        QCOMPARE(icon(), QIcon(QStringLiteral(":/images/pbTaskBlocked.png")).pixmap(16, 16).toImage());
+        session->setTaskID(QString());
+        QCOMPARE(icon(), QIcon(QStringLiteral(":/images/pbTask.png")).pixmap(16, 16).toImage());
+    }
+
     void stateAfterConstruction()
     {
         m_form = std::make_unique<MainForm>(m_velmora.get());
