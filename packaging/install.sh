@@ -55,4 +55,8 @@ done
 
 echo "Velmora Team Monitor is installed in $program"
 echo "Start it from the application menu or with: $bin/$name"
+case ":$PATH:" in
+*":$bin:"*) ;;
+*) echo "($bin is not on your PATH yet: on Debian it is from your next login; until then use the whole path.)" ;;
+esac
 echo "Remove it with: $program/uninstall.sh"
