@@ -24,3 +24,11 @@ void Notifier::raise(const QString &text, int type, const QString &taskId)
     else
         qDebug() << "Notice without a receiver" << type << text << taskId;
 }
+
+void Notifier::raiseOver(QWidget *window, const QString &text, int type)
+{
+    if (installed)
+        installed->addNotificationOver(window, text, type);
+    else
+        qDebug() << "Notice without a receiver" << type << text;
+}

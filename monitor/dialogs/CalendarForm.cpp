@@ -118,7 +118,7 @@ void CalendarForm::accept()
 {
     qDebug() << "CalendarForm accept";
     if (m_ui->reasonTextEdit->toPlainText().trimmed().isEmpty()) {
-        Notifier::raise(QStringLiteral("Введите причину переноса!"), Message);
+        Notifier::raiseOver(this, QStringLiteral("Введите причину переноса!"), Message);
         return;
     }
     AbstractVelmoraForm::accept();

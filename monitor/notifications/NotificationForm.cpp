@@ -117,6 +117,10 @@ void NotificationForm::place(int index, int below)
 {
     m_index = index;
     m_below = below;
+    if (m_anchor) {
+        move(m_anchor->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+        return;
+    }
     const QRect area = screen()->availableGeometry();
     move(area.right() - width(), stackBottom(m_mainForm, area) - below - height());
 }

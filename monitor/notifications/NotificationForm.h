@@ -55,6 +55,9 @@ public:
     void place(int index, int below);
     /// The main window the popup stands on from now on (see place()).
     void setMainForm(QWidget *mainForm) { m_mainForm = mainForm; }
+    /// Shows the popup over \a window instead of on the stack.
+    void setAnchor(QWidget *window) { m_anchor = window; }
+    bool isAnchored() const { return !m_anchor.isNull(); }
     /// Starts the 300 ms fade-out; notificationClosed() follows. Only the
     /// first call counts.
     void closeAnimated();
@@ -78,6 +81,7 @@ private:
     int m_type = 0;
     QTimer m_autoCloseTimer;
     QPointer<QWidget> m_mainForm;
+    QPointer<QWidget> m_anchor;
     bool m_closing = false;
     QString m_taskId;
     QString m_text;

@@ -77,6 +77,27 @@ void NotificationManager::addNotification(const QString &text, int type, const Q
     emit notificationAdded(text, type, taskId);
 }
 
+void NotificationManager::addNotificationOver(QWidget *window, const QString &text, int type)
+{
+    qDebug() << "NotificationManager addNotificationOver" << text << type;
+    if (isKnown({text, type, QString()}))
+        return;
+    auto *form = new NotificationForm(text, type, QString(), m_mainForm, window);
+    form->setAnchor(window);
+    connect(form, &NotificationForm::notificationClosed, this, &NotificationManager::hideForm);
+    // The window deletes it when it goes first.
+    connect(form, &QObject::destroyed, this, [this, form] {
+        const int index = m_shown.indexOf(form);
+        if (index < 0)
+            return;
+        m_shown.removeAt(index);
+        placeShown(index);
+    });
+    show(form);
+    beep();
+    emit notificationAdded(text, type, QString());
+}
+
 NotificationForm *NotificationManager::createForm(const Notice &notice)
 {
     auto *form = new NotificationForm(notice.text, notice.type, notice.taskId, m_mainForm);
@@ -115,8 +136,10 @@ bool NotificationManager::fits(int height) const
 int NotificationManager::stackHeight(int count) const
 {
     int height = 0;
-    for (int i = 0; i < count; ++i)
-        height += m_shown.at(i)->height();
+    for (int i = 0; i < count; ++i) {
+        if (!m_shown.at(i)->isAnchored())
+            height += m_shown.at(i)->height();
+    }
     return height;
 }
 
@@ -204,7 +227,7 @@ void NotificationManager::hideShownForms()
 {
     const QList<NotificationForm *> shown = m_shown;
     for (NotificationForm *form : shown) {
-        if (form->isClosing())
+        if (form->isClosing() || form->isAnchored())
             continue;
         form->hide();
         m_pending.append({{form->text(), form->type(), form->taskId()}, form});

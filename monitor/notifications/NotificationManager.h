@@ -31,6 +31,9 @@ public:
     /// Shows a notice of \a type about \a text when it fits on the screen,
     /// else queues it. A new update notice replaces the one on screen.
     void addNotification(const QString &text, int type, const QString &taskId) override;
+    /// A popup over \a window, its child: it shows at once whatever the
+    /// stack holds, stands in no slot, and goes with the window.
+    void addNotificationOver(QWidget *window, const QString &text, int type) override;
 
     /// Tells the user what each download of \a session changed (its
     /// changeFound()), as notices.

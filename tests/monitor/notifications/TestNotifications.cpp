@@ -15,6 +15,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -321,6 +322,28 @@ private slots:
         for (int i = 1; i < shownCount; ++i)
             QCOMPARE(shown(i)->geometry().bottom() + 1, shown(i - 1)->y());
         QVERIFY(shown(shownCount - 1)->y() >= QGuiApplication::primaryScreen()->availableGeometry().top());
+    }
+
+    // A dialog's warning stands over the dialog, as its child, takes no
+    // slot of the stack, and goes with the dialog.
+    void aNoticeOverADialog()
+    {
+        m_strip.show();
+        auto dialog = std::make_unique<QDialog>();
+        dialog->setGeometry(100, 100, 300, 200);
+        dialog->show();
+        manager()->addNotificationOver(dialog.get(), QStringLiteral("Введите причину переноса!"), Message);
+        manager()->addNotificationOver(dialog.get(), QStringLiteral("Введите причину переноса!"), Message);
+        QCOMPARE(manager()->shownForms().size(), 1);
+        NotificationForm *warning = shown(0);
+        QCOMPARE(warning->parentWidget(), dialog.get());
+        QVERIFY(dialog->frameGeometry().contains(warning->geometry().center()));
+        add(1);
+        const int bottom = QGuiApplication::primaryScreen()->availableGeometry().bottom();
+        QCOMPARE(shown(1)->y(), bottom - 207); // the stack's first slot
+        dialog.reset();
+        QCOMPARE(manager()->shownForms().size(), 1);
+        QCOMPARE(shown(0)->y(), bottom - 207);
     }
 
     // What a download changed becomes a notice; only the popups of tasks
