@@ -172,14 +172,16 @@ private:
     {
         for (int attempt = 0; attempt < 10 && !updaterRuns(); ++attempt) {
             const QByteArray popups = run({"search", "--onlyvisible", "--name", "^Dialog$"});
-            QPoint lowest;
+            QRect lowest;
             for (const QByteArray &id : popups.split('\n')) {
-                const QPoint position = windowPosition(QString::fromLatin1(id));
-                if (!id.isEmpty() && position.y() > lowest.y())
-                    lowest = position;
+                const QRect geometry = windowGeometry(QString::fromLatin1(id));
+                if (!id.isEmpty() && geometry.y() > lowest.y())
+                    lowest = geometry;
             }
+            // "Обновить" stands 36 pixels above the popup's bottom, however
+            // tall its text makes it.
             if (!lowest.isNull())
-                QVERIFY(click(lowest + QPoint(47, 71)));
+                QVERIFY(click(lowest.topLeft() + QPoint(47, lowest.height() - 36)));
             QTest::qWait(1000);
         }
         QVERIFY(updaterRuns());

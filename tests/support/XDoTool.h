@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QStringList>
 
@@ -62,17 +63,26 @@ inline bool isShown(const QString &pattern)
 }
 
 /// The top left corner of \a window on the screen; (0, 0) when unknown.
-inline QPoint windowPosition(const QString &window)
+inline QRect windowGeometry(const QString &window)
 {
     const QByteArray shell = run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    QPoint position;
+    QRect geometry;
     for (const QByteArray &line : shell.split('\n')) {
         if (line.startsWith("X="))
-            position.setX(line.mid(2).toInt());
+            geometry.moveLeft(line.mid(2).toInt());
         else if (line.startsWith("Y="))
-            position.setY(line.mid(2).toInt());
+            geometry.moveTop(line.mid(2).toInt());
+        else if (line.startsWith("WIDTH="))
+            geometry.setWidth(line.mid(6).toInt());
+        else if (line.startsWith("HEIGHT="))
+            geometry.setHeight(line.mid(7).toInt());
     }
-    return position;
+    return geometry;
+}
+
+inline QPoint windowPosition(const QString &window)
+{
+    return windowGeometry(window).topLeft();
 }
 
 /// Moves the pointer to \a point and clicks the left button; false when
