@@ -3,12 +3,10 @@
 #include "client/Notifier.h"
 #include "model/NotificationType.h"
 #include "model/Session.h"
-#include "model/SessionFiles.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -105,12 +103,8 @@ void PasswordStore::keep(Session *session, const QString &service, const QString
 
 void PasswordStore::forgetAll(const QDir &dataFolder, const QString &service, int timeoutMs)
 {
-    // Each user folder is named by its login and holds a session.ini.
-    const QStringList folders = dataFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     SecretStore &secrets = Platform::secretStore();
-    for (const QString &login : folders) {
-        if (!QFileInfo::exists(dataFolder.filePath(login + QLatin1Char('/') + SessionFile::name)))
-            continue;
+    for (const QString &login : Session::userLogins(dataFolder)) {
         const Answer answer = SecretStore::waitFor(
             [&](const SecretStore::Callback &done) { secrets.remove(service, login, done); }, timeoutMs);
         if (answer.result == Result::Unavailable) {

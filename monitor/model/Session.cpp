@@ -94,19 +94,30 @@ void Session::restoreLastLogin()
         load(lastLogin, QString());
 }
 
+QStringList Session::userLogins(const QDir &dataFolder)
+{
+    QStringList logins;
+    const QStringList folders = dataFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &folder : folders) {
+        if (QFileInfo(dataFolder.filePath(folder + QLatin1Char('/') + SessionFile::name)).isFile())
+            logins << folder;
+    }
+    return logins;
+}
+
 QString Session::lastWrittenUser() const
 {
-    QString login;
+    QString last;
     QDateTime latest;
-    const QStringList folders = m_dataFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString &folder : folders) {
-        const QFileInfo session(m_dataFolder.filePath(folder + QLatin1Char('/') + SessionFile::name));
-        if (session.isFile() && (latest.isNull() || session.lastModified() > latest)) {
-            latest = session.lastModified();
-            login = folder;
+    for (const QString &login : userLogins(m_dataFolder)) {
+        const QDateTime written =
+            QFileInfo(m_dataFolder.filePath(login + QLatin1Char('/') + SessionFile::name)).lastModified();
+        if (latest.isNull() || written > latest) {
+            latest = written;
+            last = login;
         }
     }
-    return login;
+    return last;
 }
 
 QString Session::userFolder() const

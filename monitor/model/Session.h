@@ -40,6 +40,10 @@ public:
     Session(const QDir &dataFolder, QObject *parent);
     ~Session() override;
 
+    /// The logins of the users with a folder in \a dataFolder: each folder
+    /// is named by its login and holds a session.ini.
+    static QStringList userLogins(const QDir &dataFolder);
+
     /// Loads the user named by "lastLogin" in config.ini, if any; when
     /// config.ini could not be read, the user whose session.ini was written
     /// last.

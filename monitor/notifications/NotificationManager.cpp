@@ -145,8 +145,12 @@ int NotificationManager::stackHeight(int count) const
 
 void NotificationManager::placeShown(int from)
 {
-    for (int i = from; i < m_shown.size(); ++i)
-        m_shown[i]->place(i, stackHeight(i));
+    int below = stackHeight(from);
+    for (int i = from; i < m_shown.size(); ++i) {
+        m_shown[i]->place(i, below);
+        if (!m_shown[i]->isAnchored())
+            below += m_shown[i]->height();
+    }
 }
 
 void NotificationManager::show(NotificationForm *form)
