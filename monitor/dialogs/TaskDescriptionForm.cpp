@@ -75,7 +75,8 @@ TaskDescriptionForm::TaskDescriptionForm(const QString &taskId, Velmora *client,
         "QPushButton{border-image: url(:/images/res/images/task_desc_dialog/descr_button_hovered.png);}"
         "QPushButton:hover:!pressed:!checked{border-image: "
         "url(:/images/res/images/task_desc_dialog/descr_button.png);}"
-        "QPushButton:checked{border-image: url(:/images/res/images/task_desc_dialog/descr_button_pressed.png);}"
+        "QPushButton:checked{border-image: url(:/images/res/images/task_desc_dialog/descr_button_pressed.png); "
+        "color:#FFFFFF}"
         "QPushButton:pressed{border-image: url(:/images/res/images/task_desc_dialog/descr_button_pressed.png); "
         "color:#FFFFFF}"
         "QPushButton:disabled{color:#BBBBBB}");
