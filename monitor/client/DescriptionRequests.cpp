@@ -2,6 +2,13 @@
 
 #include "common/Clock.h"
 
+#include <utility>
+
+void DescriptionRequests::beginRound()
+{
+    m_refusalTold = false;
+}
+
 bool DescriptionRequests::mayAsk(const Task &task) const
 {
     const auto refused = m_refused.constFind(task.id);
@@ -20,8 +27,9 @@ void DescriptionRequests::answered(const QString &taskId)
     m_refused.remove(taskId);
 }
 
-void DescriptionRequests::refused(const QString &taskId)
+bool DescriptionRequests::refused(const QString &taskId)
 {
     const TaskState asked = m_asked.take(taskId);
     m_refused.insert(taskId, {asked.lastComment, asked.deadline, Clock::now()});
+    return !std::exchange(m_refusalTold, true);
 }

@@ -366,6 +366,7 @@ void Velmora::teamsAndTasksReply(const QByteArray &body)
         return;
     }
     QList<Team> teams;
+    m_descriptions.beginRound();
     for (const ReplyReader::TeamTasks &team : *teamTasks) {
         teams.append({team.id, team.name});
         m_session->setTasks(team.id, team.tasks);
@@ -421,8 +422,10 @@ void Velmora::taskInfoReply(QNetworkReply *reply, const QByteArray &body)
     }
     qDebug().noquote() << loggedUrl(reply);
     qDebug() << LogText::body(body);
-    m_descriptions.refused(requested);
-    Notifier::raise(QStringLiteral("Ошибка получения данных по задаче: ") + answer.messageText(), Message);
+    // The notice of one refusal closes after seconds, while a large team's
+    // other answers may still be arriving: one notice a round is enough.
+    if (m_descriptions.refused(requested))
+        Notifier::raise(QStringLiteral("Ошибка получения данных по задаче: ") + answer.messageText(), Message);
 }
 
 void Velmora::activeTimeReply(QNetworkReply *reply, const QByteArray &body)

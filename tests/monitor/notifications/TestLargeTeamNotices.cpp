@@ -15,7 +15,8 @@ void quiet() {}
 } // namespace
 
 // A team of 3000 tasks whose descriptions the service refuses, one by one:
-// the user is told once, not once per task.
+// the user is told once, not once per task, also when the notice is gone
+// (it closes by itself after seconds) while the answers are still arriving.
 class TestLargeTeamNotices : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,10 @@ private slots:
         NotificationManager::setBeep(quiet);
         Notifier::install(manager);
         QSignalSpy added(manager, &NotificationManager::notificationAdded);
+        connect(manager, &NotificationManager::notificationAdded, this, [manager] {
+            for (NotificationForm *form : manager->shownForms())
+                form->closeAnimated();
+        });
 
         Velmora velmora;
         velmora.setSkipSaveOnExit(true);
@@ -59,12 +64,6 @@ private slots:
         for (const QList<QVariant> &notice : qAsConst(added))
             raised += notice.at(0).toString() == refused ? 1 : 0;
         QCOMPARE(raised, 1);
-        int waiting = 0;
-        for (const NotificationForm *form : manager->shownForms())
-            waiting += form->text() == refused ? 1 : 0;
-        for (const Notifier::Notice &notice : manager->pendingNotices())
-            waiting += notice.text == refused ? 1 : 0;
-        QCOMPARE(waiting, 1);
         Notifier::install(nullptr);
     }
 };
