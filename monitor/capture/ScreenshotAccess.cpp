@@ -1,6 +1,7 @@
 #include "capture/ScreenshotAccess.h"
 
 #include "client/Notifier.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "platform/Platform.h"
 
@@ -11,12 +12,6 @@
 
 using Outcome = ScreenGrabber::Outcome;
 using Permission = ScreenGrabber::Permission;
-
-const QString ScreenshotAccess::RefusedNotice =
-    QStringLiteral("Рабочий стол запретил снимки экрана; время записывается. Разрешить: выполните "
-                   "«flatpak permission-remove screenshot screenshot» и нажмите Play.");
-const QString ScreenshotAccess::UnansweredNotice = QStringLiteral(
-    "Рабочий стол спросил разрешение на снимки экрана, ответа не было. Он спросит снова при следующем снимке.");
 
 void ScreenshotAccess::recordingStarted()
 {
@@ -70,11 +65,11 @@ void ScreenshotAccess::learn(Outcome outcome)
                "/org/freedesktop/impl/portal/PermissionStore --method "
                "org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot \"\"'";
         if (!std::exchange(m_toldRefused, true))
-            Notifier::raise(RefusedNotice, Message);
+            Notifier::raise(NoticeText::screenshotsRefused(), Message);
         break;
     case Outcome::Unanswered:
         if (!std::exchange(m_toldUnanswered, true))
-            Notifier::raise(UnansweredNotice, Message);
+            Notifier::raise(NoticeText::screenshotsUnanswered(), Message);
         break;
     case Outcome::Failed:
         break;

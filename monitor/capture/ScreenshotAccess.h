@@ -36,10 +36,6 @@ public:
     /// the user here instead). After a refusal nothing is grabbed.
     void grab(std::function<void(const QImage &)> done);
 
-    /// The notices, as the user reads them.
-    static const QString RefusedNotice;
-    static const QString UnansweredNotice;
-
 private:
     /// Keeps what \a outcome says of the desktop's answer, and tells the
     /// user of a refusal or an unanswered question.

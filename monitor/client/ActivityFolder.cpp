@@ -2,6 +2,7 @@
 
 #include "client/Notifier.h"
 #include "model/Json.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "platform/FileSync.h"
 
@@ -57,9 +58,7 @@ QString ActivityFolder::add(const Report &report)
         const QString written = write(report);
         if (!written.isEmpty())
             return written;
-        Notifier::raise(QStringLiteral("Не удаётся сохранить запись активности на диск. Она хранится в памяти и "
-                                       "будет сохранена, когда место освободится"),
-                        Message);
+        Notifier::raise(NoticeText::activityNotSaved(), Message);
     }
     keepWaiting(report);
     return QString();
@@ -75,7 +74,7 @@ bool ActivityFolder::writeWaiting()
         m_waiting.removeFirst();
     }
     qWarning() << "The activity kept in memory is written to" << m_dir.path();
-    Notifier::raise(QStringLiteral("Запись активности снова сохраняется на диск"), Message);
+    Notifier::raise(NoticeText::activitySavedAgain(), Message);
     return true;
 }
 

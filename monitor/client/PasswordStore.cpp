@@ -1,6 +1,7 @@
 #include "client/PasswordStore.h"
 
 #include "client/Notifier.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "model/Session.h"
 #include "platform/Platform.h"
@@ -86,9 +87,7 @@ void PasswordStore::restore(Session *session, const QString &service, std::funct
                                      ? QStringLiteral("The secret store holds no password for this user")
                                      : "The secret store does not answer (" + answer.error + ")")
                              << "- the password is unknown until the user signs in again";
-        Notifier::raise(QStringLiteral("Не удалось получить пароль из хранилища паролей. Войдите снова: меню, "
-                                       "«Сменить учетную запись». Запись активности продолжается."),
-                        Message);
+        Notifier::raise(NoticeText::passwordNotKept(), Message);
     });
 }
 

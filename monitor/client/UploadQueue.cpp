@@ -4,6 +4,7 @@
 #include "client/Notifier.h"
 #include "common/Clock.h"
 #include "model/Json.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 
 #include <QDebug>
@@ -141,7 +142,7 @@ bool UploadQueue::send(const QString &path)
     }
     if (body.contains(QStringLiteral("fileName")) && text(body, "fileName").isEmpty()) {
         qDebug() << "Error! Screenshot is missed!";
-        Notifier::raise(QStringLiteral("Сделать снимок экрана не удалось. Свяжитесь с техподдержкой."), Message);
+        Notifier::raise(NoticeText::screenshotNotReceived(), Message);
     }
 
     m_post(QUrl(apiUrl), "data=" + QUrl::toPercentEncoding(Json::serialize(QVariantList{body})), path);

@@ -12,6 +12,7 @@
 #include "common/DataFolder.h"
 #include "common/Desktop.h"
 #include "model/Json.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 
 #include <QBuffer>
@@ -286,8 +287,7 @@ void Velmora::replyUnusable(QNetworkReply *reply, int stage, int errorCode)
         emit error(errorCode);
         break;
     case DeadlineStage:
-        Notifier::raise(QStringLiteral("Запрос на продление задачи не удалось отправить, повторите попытку позже."),
-                        Message);
+        Notifier::raise(NoticeText::deadlineRequestNotSent(), Message);
         break;
     case TaskInfoStage:
         emit taskInfoUpdated(m_session->taskInfo(reply->property("task_id").toString()));
@@ -315,9 +315,9 @@ void Velmora::updateOnlineState(Outcome outcome)
 {
     QString reason;
     if (outcome == HostNotFound)
-        reason = QStringLiteral("Ошибка соединения. ");
+        reason = NoticeText::connectionLost();
     else if (outcome == SiteUnavailable)
-        reason = QStringLiteral("Сайт недоступен. ");
+        reason = NoticeText::siteUnavailable();
     m_online->requestEnded(outcome == Answered, reason);
 }
 
@@ -404,8 +404,8 @@ void Velmora::deadlineReply(QNetworkReply *reply, const QByteArray &body)
     if (!answer.ok)
         qDebug().noquote() << loggedUrl(reply);
     qDebug() << "Request for deadline change: " << LogText::body(body);
-    Notifier::raise(answer.ok ? QStringLiteral("Запрос на продление задачи успешно отправлен")
-                              : QStringLiteral("Ошибка переноса задачи:") + answer.messageText(),
+    Notifier::raise(answer.ok ? NoticeText::deadlineRequestSent()
+                              : NoticeText::deadlineRequestRefused(answer.messageText()),
                     Message);
 }
 
@@ -425,7 +425,7 @@ void Velmora::taskInfoReply(QNetworkReply *reply, const QByteArray &body)
     // The notice of one refusal closes after seconds, while a large team's
     // other answers may still be arriving: one notice a round is enough.
     if (m_descriptions.refused(requested))
-        Notifier::raise(QStringLiteral("Ошибка получения данных по задаче: ") + answer.messageText(), Message);
+        Notifier::raise(NoticeText::descriptionRefused(answer.messageText()), Message);
 }
 
 void Velmora::activeTimeReply(QNetworkReply *reply, const QByteArray &body)
@@ -479,8 +479,7 @@ void Velmora::sendScreenshot(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "JPG")) {
         qDebug() << "Error! Can't convert to JPG format!";
-        Notifier::raise(QStringLiteral("При отправке снимка экрана произошла ошибка. Обратитесь в техподдержку"),
-                        Message);
+        Notifier::raise(NoticeText::screenshotNotEncoded(), Message);
         return;
     }
     qDebug() << "Screenshot prepared";

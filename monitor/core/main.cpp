@@ -23,6 +23,7 @@
 #include "core/RunningCopy.h"
 #include "dialogs/LoginForm.h"
 #include "mainwindow/MainForm.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
 #include "platform/DesktopSession.h"
@@ -262,12 +263,10 @@ int run(int argc, char *argv[])
     window.show();
 
     if (velmora->session()->active())
-        NotificationManager::instance()->addNotification(QStringLiteral("Запись активности включена"), 0, QString());
+        NotificationManager::instance()->addNotification(NoticeText::recordingOn(), Message, QString());
     // The box above is gone once answered; the notice stays with the others.
     if (!seesInput)
-        NotificationManager::instance()->addNotification(
-            QStringLiteral("Монитор не видит ввод с клавиатуры и мыши в этом сеансе: активное время не записывается"),
-            Message, QString());
+        NotificationManager::instance()->addNotification(NoticeText::noInputSeen(), Message, QString());
 
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "dialogs/CalendarForm.h"
 
 #include "client/Notifier.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "ui_CalendarForm.h"
 
@@ -118,7 +119,7 @@ void CalendarForm::accept()
 {
     qDebug() << "CalendarForm accept";
     if (m_ui->reasonTextEdit->toPlainText().trimmed().isEmpty()) {
-        Notifier::raiseOver(this, QStringLiteral("Введите причину переноса!"), Message);
+        Notifier::raiseOver(this, NoticeText::deadlineReasonMissing(), Message);
         return;
     }
     AbstractVelmoraForm::accept();

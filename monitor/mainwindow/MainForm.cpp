@@ -12,6 +12,7 @@
 #include "dialogs/TaskListForm.h"
 #include "mainwindow/StripLook.h"
 #include "mainwindow/StripMenu.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
 #include "recording/RecordingController.h"
@@ -74,8 +75,7 @@ MainForm::MainForm(Velmora *velmora, QWidget *parent)
     connect(NotificationManager::instance(), &NotificationManager::attentionChanged, this, &MainForm::refreshAttention);
     onTaskChange();
     if (session->taskID().isEmpty())
-        NotificationManager::instance()->addNotification(QStringLiteral("Выберите задачу для начала работы."), Message,
-                                                         QString());
+        NotificationManager::instance()->addNotification(NoticeText::chooseTask(), Message, QString());
 
     // The caption's icon does what the caption does.
     connect(m_ui->pbComment, &QPushButton::clicked, this, &MainForm::toggleTaskList);
@@ -213,9 +213,7 @@ void MainForm::updateOnlineState(const QString &message)
     qDebug() << "Online state is " << (online ? "true" : "false");
     updatePlayButton();
     updateTrayToolTip();
-    NotificationManager::instance()->addNotification(
-        message + (online ? QStringLiteral("Переход в онлайн-режим.") : QStringLiteral("Переход в оффлайн-режим.")),
-        Message, QString());
+    NotificationManager::instance()->addNotification(NoticeText::onlineState(message, online), Message, QString());
 }
 
 void MainForm::checkNeedCloseToUpdate()
@@ -228,8 +226,7 @@ void MainForm::on_pbTimeExtend_clicked()
 {
     Velmora::Session *session = m_velmora->session();
     if (session->taskID() == pseudoTaskId() || session->teamID() == exemptTeamId()) {
-        NotificationManager::instance()->addNotification(
-            QStringLiteral("Для данной задачи невозможно выполнить перенос дедлайна."), Message, QString());
+        NotificationManager::instance()->addNotification(NoticeText::noDeadlineMove(), Message, QString());
         return;
     }
     // Recording goes on while the dialog runs: its event loop serves the

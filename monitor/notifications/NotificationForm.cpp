@@ -4,6 +4,7 @@
 #include "client/Velmora.h"
 #include "common/ProgramFiles.h"
 #include "dialogs/AutoScrollLineEdit.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
 #include "ui_NotificationForm.h"
@@ -175,10 +176,7 @@ void NotificationForm::onPbUpdateClicked()
                            << "cannot be written: the download page is opened instead of the updater";
         Velmora::openUrl(downloadPage);
         // The address too: without a browser nothing opens.
-        NotificationManager::instance()->addNotification(
-            QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки ") +
-                downloadPage,
-            Message, QString());
+        NotificationManager::instance()->addNotification(NoticeText::downloadPage(downloadPage), Message, QString());
     } else {
         Velmora::runWinAppAsAdmin(ProgramFiles::updaterFileName(), QString());
     }

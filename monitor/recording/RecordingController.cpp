@@ -4,6 +4,7 @@
 #include "client/Velmora.h"
 #include "common/Clock.h"
 #include "common/NamedTimer.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationManager.h"
 
@@ -166,13 +167,10 @@ void RecordingController::showActivityMessage()
 {
     Velmora::Session *session = m_velmora->session();
     const Task task = session->findTask(session->teamID(), session->taskID());
-    const QString quote = QStringLiteral("\"");
     NotificationManager::instance()->addNotification(
-        QStringLiteral("Вы работаете по задаче ") + quote + task.title + quote + QStringLiteral(" в команде ") + quote +
-            session->teamName(session->teamID()).second + quote + QStringLiteral(". ") +
-            QStringLiteral("Активное время за сегодня ") + minutesText(session->todayActivetime()) +
-            QStringLiteral(". Активное время по задаче ") + minutesText(session->todayActiveTime(session->taskID())) +
-            QStringLiteral("."),
+        NoticeText::workingOn(task.title, session->teamName(session->teamID()).second,
+                              minutesText(session->todayActivetime()),
+                              minutesText(session->todayActiveTime(session->taskID()))),
         Message, QString());
 }
 
@@ -188,7 +186,6 @@ void RecordingController::closeTask(const QString &taskId)
     if (wasRecording) {
         if (session->active())
             stop();
-        NotificationManager::instance()->addNotification(QStringLiteral("Запись активности остановлена!"), Message,
-                                                         QString());
+        NotificationManager::instance()->addNotification(NoticeText::recordingStopped(), Message, QString());
     }
 }

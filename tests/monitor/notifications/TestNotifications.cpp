@@ -1,11 +1,10 @@
 #include "common/BundledFonts.h"
-#include "common/SettingsFile.h"
 #include "common/StyleSheet.h"
-#include "capture/ScreenshotAccess.h"
 #include "client/UpdateInfo.h"
 #include "client/Velmora.h"
 #include "common/ProgramFiles.h"
 #include "dialogs/AutoScrollLineEdit.h"
+#include "model/NoticeText.h"
 #include "model/NotificationType.h"
 #include "notifications/NotificationForm.h"
 #include "notifications/NotificationManager.h"
@@ -262,32 +261,13 @@ private slots:
     // realistic arguments: the popup grows with its text (the width and the
     // picture's header stay), the update notice's buttons stay below it, and
     // taller popups stack without overlapping.
+    // Every notice the program raises, with the longest arguments it meets.
     void everyNoticeIsWhole_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("type");
-        const QString longTitle = QStringLiteral("Подготовить квартальный отчёт для отдела продаж и маркетинга");
-        QTest::newRow("update, a long version") << QStringLiteral("10.12.3") << int(UpdateAvailable);
-        QTest::newRow("the keyring")
-            << QStringLiteral(
-                   "Не удалось получить пароль из хранилища паролей. Войдите снова: меню, «Сменить учетную запись». "
-                   "Запись активности продолжается.")
-            << int(Message);
-        QTest::newRow("a full disk") << QStringLiteral("Не удаётся сохранить запись активности на диск. Она хранится "
-                                                       "в памяти и будет сохранена, когда место освободится")
-                                     << int(Message);
-        QTest::newRow("a damaged config.ini")
-            << SettingsFile::setAsideNotice(QStringLiteral("config.ini"),
-                                            QStringLiteral("config.ini.damaged-31-12-2026-23-59-59"))
-            << int(Message);
-        QTest::newRow("screenshots refused") << ScreenshotAccess::RefusedNotice << int(Message);
-        QTest::newRow("screenshots unanswered") << ScreenshotAccess::UnansweredNotice << int(Message);
-        QTest::newRow("a comment on a long task") << longTitle << int(CommentAdded);
-        QTest::newRow("a task blocked") << longTitle << int(TaskBlocked);
-        QTest::newRow("the download page")
-            << QStringLiteral("Новая версия устанавливается так же, как текущая: скачайте её со страницы загрузки "
-                              "https://velmora.example.com/monitor/")
-            << int(Message);
+        for (const NoticeText::Example &example : NoticeText::examples())
+            QTest::newRow(example.name) << example.text << example.type;
     }
 
     void everyNoticeIsWhole()

@@ -2,6 +2,7 @@
 #include "client/Notifier.h"
 #include "client/Velmora.h"
 #include "common/Clock.h"
+#include "model/NoticeText.h"
 #include "platform/fake/FakeLastInput.h"
 #include "platform/fake/FakeScreenGrabber.h"
 #include "platform/Platform.h"
@@ -293,11 +294,11 @@ private slots:
         QTest::newRow("allowed before") << Permission::Granted << Outcome::Taken << 0 << 1 << "";
         QTest::newRow("allowed when asked at start") << Permission::Unknown << Outcome::Taken << 1 << 1 << "";
         QTest::newRow("refused when asked at start")
-            << Permission::Unknown << Outcome::Refused << 1 << 0 << ScreenshotAccess::RefusedNotice;
+            << Permission::Unknown << Outcome::Refused << 1 << 0 << NoticeText::screenshotsRefused();
         QTest::newRow("refused before") << Permission::Refused << Outcome::Refused << 1 << 0
-                                        << ScreenshotAccess::RefusedNotice;
+                                        << NoticeText::screenshotsRefused();
         QTest::newRow("nobody answered") << Permission::Unknown << Outcome::Unanswered << 1 << 1
-                                         << ScreenshotAccess::UnansweredNotice;
+                                         << NoticeText::screenshotsUnanswered();
     }
 
     void desktopPermission()
