@@ -1,16 +1,20 @@
 #include "common/TlsTrust.h"
 
+#include "common/ServiceAddress.h"
+
 #include <QDebug>
 #include <QSslCertificate>
 
 QSslConfiguration TlsTrust::configuration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    const QString caFile = qEnvironmentVariable("VELMORA_CA_FILE");
-    if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    const ServiceAddress::Setting caFile = ServiceAddress::caFile();
+    if (!caFile.value.isEmpty()) {
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile.value, QSsl::Pem);
         if (authorities.isEmpty())
-            qWarning() << "VELMORA_CA_FILE names no readable PEM certificate:" << caFile;
+            qWarning().noquote() << "The CA file" << caFile.value << "from"
+                                 << ServiceAddress::origin(caFile, "VELMORA_CA_FILE")
+                                 << "holds no readable PEM certificate";
         QList<QSslCertificate> trusted = configuration.caCertificates();
         trusted += authorities;
         configuration.setCaCertificates(trusted);

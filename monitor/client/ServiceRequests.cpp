@@ -1,6 +1,7 @@
 #include "client/ServiceRequests.h"
 
 #include "client/LogText.h"
+#include "common/ServiceAddress.h"
 #include "common/TlsTrust.h"
 #include "model/Session.h"
 
@@ -29,8 +30,7 @@ ServiceRequests::ServiceRequests(QNetworkAccessManager *network)
 
 QString ServiceRequests::serviceUrl()
 {
-    const QString overridden = qEnvironmentVariable("VELMORA_SERVICE_URL");
-    return overridden.isEmpty() ? QStringLiteral(VELMORA_SERVICE_URL) : overridden;
+    return ServiceAddress::url().value;
 }
 
 QString ServiceRequests::loggedUrl(const QUrl &url)

@@ -31,8 +31,7 @@ public:
 
     explicit ServiceRequests(QNetworkAccessManager *network);
 
-    /// The service's base URL: the build's constant, or the environment
-    /// variable VELMORA_SERVICE_URL when it is set.
+    /// The service's base URL (ServiceAddress says where it comes from).
     static QString serviceUrl();
     /// \a url as it may be logged: the value of "password" is "***".
     static QString loggedUrl(const QUrl &url);

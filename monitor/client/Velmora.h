@@ -121,8 +121,7 @@ public:
     /// has not yet confirmed.
     int queuedRecords() const;
 
-    /// The service's base URL: the build's constant, or the environment
-    /// variable VELMORA_SERVICE_URL when it is set.
+    /// The service's base URL (ServiceAddress says where it comes from).
     static QString serviceUrl() { return ServiceRequests::serviceUrl(); }
 
     // The desktop's helpers (Desktop), with the service's pages.

@@ -15,6 +15,7 @@
 #include "common/DataFolder.h"
 #include "common/Log.h"
 #include "common/ProgramFiles.h"
+#include "common/ServiceAddress.h"
 #include "common/SingleInstance.h"
 #include "common/StyleSheet.h"
 #include "common/SystemProxy.h"
@@ -88,6 +89,16 @@ void logStartLine()
     qDebug() << QString(QCoreApplication::applicationName() + QLatin1Char(' ') +
                         QCoreApplication::applicationVersion() + QStringLiteral(" started. Build date: ") +
                         BuildInfo::date() + QStringLiteral(", ") + BuildInfo::time());
+}
+
+void logServiceAddress()
+{
+    const ServiceAddress::Setting url = ServiceAddress::url();
+    qDebug().noquote() << "The service:" << url.value << "from" << ServiceAddress::origin(url, "VELMORA_SERVICE_URL");
+    const ServiceAddress::Setting caFile = ServiceAddress::caFile();
+    if (!caFile.value.isEmpty())
+        qDebug().noquote() << "Authorities trusted besides the system's:" << caFile.value << "from"
+                           << ServiceAddress::origin(caFile, "VELMORA_CA_FILE");
 }
 
 /// What the toolkit says while it connects to the display, held back until
@@ -202,6 +213,7 @@ int run(int argc, char *argv[])
     Log::open(dataFolder.filePath(QStringLiteral("log.log")), LogSizeLimit);
     Log::install(Log::Echo::StandardOutput);
     logStartLine();
+    logServiceAddress();
 
     SystemProxy::use();
     const QString proxy = SystemProxy::describe(QUrl(Velmora::serviceUrl()));

@@ -166,18 +166,13 @@ QList<Example> examples()
         {"update available", UpdateAvailable, QStringLiteral("10.12.3")},
     };
     const QList<std::pair<const char *, NotificationType>> changes = {
-        {"team added", TeamAdded},
-        {"team removed", TeamRemoved},
-        {"task added", TaskAdded},
-        {"task removed", TaskRemoved},
-        {"comment added", CommentAdded},
-        {"deadline changed", DeadlineChanged},
-        {"task blocked", TaskBlocked},
-        {"task unblocked", TaskUnblocked},
-        {"blocking task added", BlockingTaskAdded},
+        {"team added", TeamAdded},     {"team removed", TeamRemoved},     {"task added", TaskAdded},
+        {"task removed", TaskRemoved}, {"comment added", CommentAdded},   {"deadline changed", DeadlineChanged},
+        {"task blocked", TaskBlocked}, {"task unblocked", TaskUnblocked}, {"blocking task added", BlockingTaskAdded},
     };
     for (const auto &change : changes)
-        all.append({change.first, change.second, change.second == TeamAdded || change.second == TeamRemoved ? team : task});
+        all.append(
+            {change.first, change.second, change.second == TeamAdded || change.second == TeamRemoved ? team : task});
     return all;
 }
 

@@ -50,10 +50,12 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^Дата сборки: [A-Z][a-z]{2} \\d\\d \\d{4}, \\d\\d:\\d\\d:\\d\\d$"))
                     .match(label("lbBuildDate")->text())
                     .hasMatch());
-        // The service's address as configured, shown and linked.
+        // The service's address as configured, shown and linked, and which
+        // setting named it.
         QTextDocument link;
         link.setHtml(label("lbUrl")->text());
-        QCOMPARE(link.toPlainText(), m_service->baseUrl());
+        QCOMPARE(link.toPlainText(),
+                 m_service->baseUrl() + QStringLiteral("\nадрес из переменной VELMORA_SERVICE_URL"));
         QVERIFY(label("lbUrl")->text().contains(QStringLiteral("href=\"") + m_service->baseUrl() + QLatin1Char('"')));
         QVERIFY(label("lbUrl")->openExternalLinks());
     }
