@@ -1,7 +1,8 @@
 #!/bin/sh
 # Removes what install.sh installed: the program folder and the files it
 # names, and the autostart entry of this folder's monitor. Never the data
-# folder ~/.velmora (the sessions and any records not yet sent).
+# folder ~/.velmora (the sessions and any records not yet sent), nor the
+# settings in ~/.config/velmora-team-monitor.
 set -eu
 
 name=velmora-team-monitor
@@ -24,3 +25,5 @@ if [ -f "$autostart" ] && grep -q "^Exec=\"*$program/" "$autostart"; then
 fi
 rm -rf "$program"
 echo "Velmora Team Monitor is removed; its data in $HOME/.velmora is kept."
+config="${XDG_CONFIG_HOME:-$HOME/.config}/$name"
+if [ -d "$config" ]; then echo "So are its settings in $config."; fi

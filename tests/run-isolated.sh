@@ -18,13 +18,16 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 trap 'exit 129' HUP
 
-mkdir -m 700 "$dir/home" "$dir/runtime"
+mkdir -m 700 "$dir/home" "$dir/runtime" "$dir/xdg"
 HOME="$dir/home"
 XDG_RUNTIME_DIR="$dir/runtime"
 XDG_CONFIG_HOME="$dir/home/.config"
 XDG_DATA_HOME="$dir/home/.local/share"
 XDG_CACHE_HOME="$dir/home/.cache"
-export HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+# The system's settings too: an admin's /etc/xdg/velmora-team-monitor on the
+# machine would name another service.
+XDG_CONFIG_DIRS="$dir/xdg"
+export HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_DIRS
 # Nor the developer's desktop session: the X server a test starts is its
 # whole session, and tests of Wayland sessions set up their own.
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS DISPLAY

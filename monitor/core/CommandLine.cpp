@@ -103,6 +103,13 @@ QString CommandLine::usage(const QString &program)
                           "  --clean    delete the data folder (~/.velmora) with the log, the sessions\n"
                           "             and every record not yet sent, then end\n"
                           "  -h, --help print this text and end\n"
-                          "  --version  print the program's name and version and end\n")
+                          "  --version  print the program's name and version and end\n"
+                          "\n"
+                          "The service's address and a certificate authority to trust besides the\n"
+                          "system's are each taken from the first of: the environment variables\n"
+                          "VELMORA_SERVICE_URL and VELMORA_CA_FILE; the keys url and ca-file of the\n"
+                          "group [service] in the user's ~/.config/velmora-team-monitor/service.conf;\n"
+                          "the same in the system's /etc/xdg/velmora-team-monitor/service.conf (the\n"
+                          "folders of XDG_CONFIG_HOME and XDG_CONFIG_DIRS); the build's default.\n")
         .arg(QFileInfo(program).fileName());
 }

@@ -317,9 +317,12 @@ int main(int argc, char *argv[])
         break;
     case CommandLine::Action::Clean:
         return clean(argc, argv);
-    case CommandLine::Action::Help:
-        QTextStream(stdout) << CommandLine::usage(arguments.value(0));
+    case CommandLine::Action::Help: {
+        const ServiceAddress::Setting url = ServiceAddress::url();
+        QTextStream(stdout) << CommandLine::usage(arguments.value(0)) << "\nThe service now: " << url.value << ", from "
+                            << ServiceAddress::origin(url, "VELMORA_SERVICE_URL") << '\n';
         return 0;
+    }
     case CommandLine::Action::Version:
         QTextStream(stdout) << AppIdentity::monitorName() << ' ' << AppIdentity::monitorVersion() << '\n';
         return 0;

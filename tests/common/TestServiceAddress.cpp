@@ -54,8 +54,8 @@ private slots:
         QTest::newRow("nothing set") << QString() << none << none << none << QStringLiteral(VELMORA_SERVICE_URL)
                                      << "default" << noCa << "default" << QString();
         QTest::newRow("the system's file")
-            << QString() << none << QByteArray("# the team's service\n" + team + "ca-file=/etc/ssl/team.pem\n")
-            << none << "https://team.example.com"
+            << QString() << none << QByteArray("# the team's service\n" + team + "ca-file=/etc/ssl/team.pem\n") << none
+            << "https://team.example.com"
             << "etc1"
             << "/etc/ssl/team.pem"
             << "etc1" << QString();
@@ -96,10 +96,9 @@ private slots:
             << "https://team.example.com"
             << "etc1" << noCa << "default"
             << "the url is skipped, it is not one text";
-        QTest::newRow("a relative CA file")
-            << QString() << QByteArray("[service]\nca-file=ca.pem\n") << none << none
-            << QStringLiteral(VELMORA_SERVICE_URL) << "default" << noCa << "default"
-            << "the CA file is skipped, the path is not absolute";
+        QTest::newRow("a relative CA file") << QString() << QByteArray("[service]\nca-file=ca.pem\n") << none << none
+                                            << QStringLiteral(VELMORA_SERVICE_URL) << "default" << noCa << "default"
+                                            << "the CA file is skipped, the path is not absolute";
         QTest::newRow("a damaged user's file")
             << QString() << QByteArray("[service]\nurl=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\xff\\xff)\n") << team << none
             << "https://team.example.com"

@@ -155,6 +155,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("/log.log")));
     }
 
+    // An admin checks where the monitor of a user will send its records.
+    void helpNamesTheServiceInUse()
+    {
+        QTemporaryDir etc;
+        const QString system = etc.filePath(QStringLiteral("velmora-team-monitor/service.conf"));
+        QVERIFY(Files::write(system, "[service]\nurl=https://team.example.com/\n"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("VELMORA_SERVICE_URL"));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), etc.path());
+        QProcess *talv = m_processes.prepare();
+        talv->setProcessEnvironment(environment);
+        talv->start(QStringLiteral(VELMORA_BINARY_DIR "/bin/TALV"), {QStringLiteral("--help")});
+        QVERIFY(talv->waitForFinished(20000));
+        const QString out = QString::fromUtf8(talv->readAllStandardOutput());
+        QVERIFY2(out.endsWith(QStringLiteral("The service now: https://team.example.com, from ") + system +
+                              QLatin1Char('\n')),
+                 qPrintable(out));
+    }
+
     void endOfSessionEndsLikeTheExitAction_data()
     {
         QTest::addColumn<int>("signal");
