@@ -2,6 +2,7 @@
 
 #include "client/LogText.h"
 #include "client/Notifier.h"
+#include "client/ServiceRequests.h"
 #include "common/Clock.h"
 #include "model/Json.h"
 #include "model/NoticeText.h"
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,6 +33,15 @@ QVariantMap readQueueFile(QFile &file, QByteArray &head)
     }
     head = file.readAll();
     return Json::parseUtf8(head).toMap();
+}
+
+/// The service address the stored upload URL \a stored was written for.
+QString serviceOf(const QString &stored)
+{
+    QUrl url(stored);
+    url.setQuery(QString());
+    url.setPath(url.path().section(QLatin1Char('/'), 0, -2));
+    return url.toString();
 }
 
 } // namespace
@@ -115,8 +126,10 @@ bool UploadQueue::send(const QString &path)
     QByteArray content;
     const QVariantMap activity = readQueueFile(file, content);
     file.close();
-    const QString apiUrl = text(activity, "api-url");
-    if (apiUrl.isEmpty()) {
+    const QString service = ServiceRequests::serviceUrl();
+    const QString stored = text(activity, "api-url");
+    const QUrl apiUrl = uploadUrl(stored, service);
+    if (!apiUrl.isValid()) {
         // Never deleted: kept aside for support, and never tried again.
         qDebug() << "Error!  Invalid activity file! " << LogText::body(content);
         m_folder.setAside(path, content);
@@ -135,7 +148,15 @@ bool UploadQueue::send(const QString &path)
             qDebug() << "Error! Screenshot can't be opened: " << text(body, "fileName");
     }
 
-    qDebug().noquote() << LogText::withoutPasswords(apiUrl);
+    const QString earlier = serviceOf(stored);
+    if (earlier != service) {
+        if (!m_earlierServices.contains(earlier)) {
+            m_earlierServices.insert(earlier);
+            qWarning().noquote() << "Records written for" << LogText::withoutPasswords(earlier)
+                                 << "go to the current service" << service;
+        }
+    }
+    qDebug().noquote() << LogText::withoutPasswords(apiUrl.toString());
     for (auto it = body.cbegin(); it != body.cend(); ++it) {
         if (it.key() != QLatin1String("file"))
             qDebug().noquote() << it.key() + QStringLiteral(": ") + it.value().toString();
@@ -145,7 +166,7 @@ bool UploadQueue::send(const QString &path)
         Notifier::raise(NoticeText::screenshotNotReceived(), Message);
     }
 
-    m_post(QUrl(apiUrl), "data=" + QUrl::toPercentEncoding(Json::serialize(QVariantList{body})), path);
+    m_post(apiUrl, "data=" + QUrl::toPercentEncoding(Json::serialize(QVariantList{body})), path);
     return true;
 }
 
@@ -161,6 +182,21 @@ void UploadQueue::confirmed(const QString &path)
     m_folder.removeSent(path, screenshot);
     tellCount();
     ended();
+}
+
+QUrl UploadQueue::uploadUrl(const QString &stored, const QString &service)
+{
+    const QUrl written(stored, QUrl::StrictMode);
+    // The service's path is the last part of the stored one; a name of
+    // anything else is no record of ours.
+    const QString path = written.path().section(QLatin1Char('/'), -1);
+    static const QRegularExpression servicePath(QStringLiteral("^[A-Za-z0-9_.-]{1,128}$"));
+    if (!written.isValid() || written.host().isEmpty() || !servicePath.match(path).hasMatch() ||
+        path == QLatin1String(".") || path == QLatin1String(".."))
+        return QUrl();
+    QUrl url(service + QLatin1Char('/') + path, QUrl::StrictMode);
+    url.setQuery(written.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
 }
 
 bool UploadQueue::confirms(const QUrl &url, const QByteArray &body)
@@ -214,6 +250,7 @@ void UploadQueue::sendNext()
         // A new round starts only after a confirmed upload, so refused files
         // are tried once per round, never in a tight loop.
         m_folder.startRound();
+        m_earlierServices.clear();
         file = m_folder.next();
     }
     tellCount();

@@ -3,6 +3,7 @@
 #include "client/ActivityFolder.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -19,7 +20,9 @@ class QTimer;
 /// on to the next file of the current round, so that a file the service
 /// never takes holds nothing back, and is tried again in a later round; a
 /// network failure stops the drain until an upload gets through again. A
-/// file that cannot be read is set aside, never sent and never deleted.
+/// file that cannot be read is set aside, never sent and never deleted. A
+/// file written for an earlier address of the service goes to the current
+/// one: the service moved, its records follow it.
 /// Runs of files are walked through the event loop, never by recursion.
 class UploadQueue : public QObject
 {
@@ -49,6 +52,11 @@ public:
     /// the seconds it waited (since its time of writing) added to the stored
     /// "past". Never negative, also after the clock was set back.
     static qint64 pastSeconds(const QVariantMap &activity, const QDateTime &now);
+    /// Where a queue file that names \a stored ("api-url") is uploaded while
+    /// the service is at \a service: the same path of the service, so that a
+    /// record written for an earlier address reaches the current one. An
+    /// invalid URL when \a stored names no path of the service.
+    static QUrl uploadUrl(const QString &stored, const QString &service);
     /// An upload ended without confirmation; \a refused when the service
     /// answered (rather than the network failing).
     void failed(bool refused);
@@ -86,6 +94,9 @@ private:
     /// is used up: after a confirmed upload, not after a refusal.
     bool m_mayStartRound = false;
     int m_toldCount = 0;
+    /// The earlier service addresses whose records this round sends to the
+    /// current one, logged once a round.
+    QSet<QString> m_earlierServices;
 
     Q_DISABLE_COPY(UploadQueue)
 };

@@ -22,10 +22,10 @@ QString recordingStopped()
 
 QString workingOn(const QString &task, const QString &team, const QString &todayActive, const QString &taskActive)
 {
-    const QString quote = QStringLiteral("\"");
-    return QStringLiteral("Вы работаете по задаче ") + quote + task + quote + QStringLiteral(" в команде ") + quote +
-           team + quote + QStringLiteral(". Активное время за сегодня ") + todayActive +
-           QStringLiteral(". Активное время по задаче ") + taskActive + QStringLiteral(".");
+    // One pass: a "%1" in a title stays as it is.
+    return QStringLiteral("Вы работаете по задаче \"%1\" в команде \"%2\". Активное время за сегодня %3. "
+                          "Активное время по задаче %4.")
+        .arg(task, team, todayActive, taskActive);
 }
 
 QString onlineState(const QString &reason, bool online)

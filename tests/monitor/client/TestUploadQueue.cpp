@@ -91,6 +91,42 @@ private slots:
         QCOMPARE(queue.queuedCount(), left);
     }
 
+    // A record goes to the service's current address, whatever address it
+    // was written for; a name that is no path of the service is no record.
+    void uploadUrl_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("sent"); // empty: not sent
+        const QString current = QStringLiteral("https://velmora.example.com");
+        QTest::newRow("written for the current service")
+            << "https://velmora.example.com/api_active2" << current << "https://velmora.example.com/api_active2";
+        QTest::newRow("written for an earlier host and port")
+            << "https://localhost:8443/api_screenshot" << current << "https://velmora.example.com/api_screenshot";
+        QTest::newRow("an earlier service under a path")
+            << "https://old.example.com/velmora/api_active2" << current << "https://velmora.example.com/api_active2";
+        QTest::newRow("the current service under a path") << "https://old.example.com/api_active2"
+                                                          << "https://example.com/team/velmora"
+                                                          << "https://example.com/team/velmora/api_active2";
+        QTest::newRow("written for a plain http address: sent over https only")
+            << "http://old.example.com/api_active2" << current << "https://velmora.example.com/api_active2";
+        QTest::newRow("a query is kept") << "https://old.example.com/api_active2?a=b%2Bc" << current
+                                         << "https://velmora.example.com/api_active2?a=b%2Bc";
+        QTest::newRow("no address") << "" << current << "";
+        QTest::newRow("no path") << "https://old.example.com/" << current << "";
+        QTest::newRow("a step up") << "https://old.example.com/a/.." << current << "";
+        QTest::newRow("not an address") << "api_active2" << current << "";
+    }
+
+    void uploadUrl()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, service);
+        QFETCH(QString, sent);
+        const QUrl url = UploadQueue::uploadUrl(stored, service);
+        QCOMPARE(url.isValid() ? url.toString(QUrl::FullyEncoded) : QString(), sent);
+    }
+
     // What the tool tips show: the files found when the folder is set, then
     // kept up without listing the folder again, and the reports waiting in
     // memory.

@@ -1,3 +1,4 @@
+#include "client/ActivityFolder.h"
 #include "client/Notifier.h"
 #include "client/RequestSchedule.h"
 #include "client/ServiceRequests.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -401,6 +404,43 @@ private slots:
             QCOMPARE(rows.at(i)[QStringLiteral("past")].toInt(), 330);
         }
         QCOMPARE(sentOrder, listingOrder);
+    }
+
+    // The admin moved the service: what was queued for the earlier address
+    // arrives at the current one, said once in the log, and the monitor
+    // stays online throughout.
+    void recordsFollowTheService()
+    {
+        m_velmora->setTeamAndTask(QStringLiteral("17"), QStringLiteral("101"));
+        const QString earlier = QStringLiteral("https://old-service.invalid/velmora");
+        ActivityFolder written;
+        written.setPath(activityFolder());
+        for (int active = 1; active <= 3; ++active) {
+            QVariantMap body = ServiceRequests::uploadBody(m_velmora->session());
+            body.insert(QStringLiteral("active"), QString::number(active));
+            written.add({earlier + QStringLiteral("/api_active2"), body, Clock::now(), QByteArray()});
+        }
+        QCOMPARE(activityFiles().size(), 3);
+        QSignalSpy changed(m_velmora.get(), &Velmora::onlineChanged);
+        const int before = m_service->read(QStringLiteral("/control/activities")).size();
+        const int logged = CapturedLog::lines().size();
+
+        drain();
+        const QJsonArray rows = m_service->read(QStringLiteral("/control/activities"));
+        QCOMPARE(rows.size(), before + 4);
+        QList<int> actives;
+        for (int i = before; i < rows.size(); ++i)
+            actives << rows.at(i)[QStringLiteral("active")].toInt();
+        std::sort(actives.begin(), actives.end());
+        QCOMPARE(actives, QList<int>({0, 1, 2, 3}));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(m_velmora->session()->isOnline());
+        QCOMPARE(CapturedLog::lines()
+                     .mid(logged)
+                     .filter(QStringLiteral("Records written for ") + earlier +
+                             QStringLiteral(" go to the current service ") + m_service->baseUrl())
+                     .size(),
+                 1);
     }
 
     // A file the service keeps refusing does not hold back those behind it.
