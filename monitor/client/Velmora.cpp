@@ -228,6 +228,9 @@ void Velmora::replyFinished(QNetworkReply *reply)
         case QNetworkReply::ProtocolUnknownError:
             outcome = SiteUnavailable;
             break;
+        case QNetworkReply::SslHandshakeFailedError:
+            outcome = Untrusted;
+            break;
         default:
             outcome = NetworkFailed;
         }
@@ -307,8 +310,14 @@ void Velmora::sslErrorHandler(QNetworkReply *reply, const QList<QSslError> &erro
     // Never ignored: the request fails as a network error, so neither the
     // password nor the activity goes to a server that is not the service.
     qWarning().noquote() << "SSL errors, request refused: " + loggedUrl(reply);
-    for (const QSslError &sslError : errors)
-        qWarning().noquote() << "  " + sslError.errorString();
+    for (const QSslError &sslError : errors) {
+        const QSslCertificate certificate = sslError.certificate();
+        qWarning().noquote() << "  " + sslError.errorString()
+                             << (certificate.isNull()
+                                     ? QStringLiteral("(no certificate)")
+                                     : QStringLiteral("- certificate of \"%1\", issued by \"%2\"")
+                                           .arg(certificate.subjectDisplayName(), certificate.issuerDisplayName()));
+    }
 }
 
 void Velmora::updateOnlineState(Outcome outcome)
@@ -318,7 +327,15 @@ void Velmora::updateOnlineState(Outcome outcome)
         reason = NoticeText::connectionLost();
     else if (outcome == SiteUnavailable)
         reason = NoticeText::siteUnavailable();
+    else if (outcome == Untrusted)
+        reason = NoticeText::untrusted(serviceHost());
     m_online->requestEnded(outcome == Answered, reason);
+}
+
+QString Velmora::serviceHost()
+{
+    const QUrl url(serviceUrl());
+    return url.port() == -1 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
 }
 
 void Velmora::loginReply()

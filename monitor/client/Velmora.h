@@ -52,7 +52,7 @@ public:
         ActiveTimeStage = 7,
     };
 
-    /// How a request ended: the network failed in one of three ways, or
+    /// How a request ended: the network failed in one of four ways, or
     /// the service answered. A network failure of the sign-in or of the
     /// teams download is also passed on as error(int).
     enum Outcome
@@ -61,6 +61,9 @@ public:
         SiteUnavailable = 2,
         NetworkFailed = 3,
         Answered = 7,
+        /// The service's certificate did not verify: not the network, an
+        /// admin's matter (a company's authority missing, a wrong address).
+        Untrusted = 8,
     };
 
     /// The service's error bodies, as error(int) passes them.
@@ -123,6 +126,8 @@ public:
 
     /// The service's base URL (ServiceAddress says where it comes from).
     static QString serviceUrl() { return ServiceRequests::serviceUrl(); }
+    /// The service's host and port, as a user or an admin names it.
+    static QString serviceHost();
 
     // The desktop's helpers (Desktop), with the service's pages.
 

@@ -2,6 +2,7 @@
 
 #include "client/Velmora.h"
 #include "dialogs/AbstractVelmoraForm.h"
+#include "model/NoticeText.h"
 #include "ui_LoginForm.h"
 
 #include <QEvent>
@@ -70,12 +71,20 @@ void LoginForm::errorOccured(int error)
     case Velmora::NetworkFailed:
         m_ui->lbInfo->setText(QStringLiteral("Не удалось соединиться с сервером."));
         break;
+    case Velmora::Untrusted:
+        m_ui->lbInfo->setText(QStringLiteral("Не удалось соединиться с сервером.\n") +
+                              NoticeText::untrusted(Velmora::serviceHost()).trimmed());
+        break;
     case Velmora::DatabaseUnavailable:
         m_ui->lbInfo->setText(QStringLiteral("Ошибка соединения с базой данных."));
         break;
     default:
         break;
     }
+    // A message of more lines makes the dialog taller, never cut.
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
     m_ui->pbEnter->setEnabled(true);
 }
 

@@ -43,6 +43,11 @@ QString siteUnavailable()
     return QStringLiteral("Сайт недоступен. ");
 }
 
+QString untrusted(const QString &host)
+{
+    return QStringLiteral("Сертификат сервера %1 не является доверенным. ").arg(host);
+}
+
 QString noInputSeen()
 {
     return QStringLiteral("Монитор не видит ввод с клавиатуры и мыши в этом сеансе: активное время не записывается");
@@ -144,6 +149,8 @@ QList<Example> examples()
         {"online", Message, onlineState(QString(), true)},
         {"offline, no connection", Message, onlineState(connectionLost(), false)},
         {"offline, site unavailable", Message, onlineState(siteUnavailable(), false)},
+        {"offline, not trusted", Message,
+         onlineState(untrusted(QStringLiteral("monitor.velmora-team.example.com:8443")), false)},
         {"no input seen", Message, noInputSeen()},
         {"password not kept", Message, passwordNotKept()},
         {"no deadline move", Message, noDeadlineMove()},

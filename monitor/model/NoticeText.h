@@ -17,6 +17,8 @@ QString workingOn(const QString &task, const QString &team, const QString &today
 QString onlineState(const QString &reason, bool online);
 QString connectionLost();
 QString siteUnavailable();
+/// The service's certificate did not verify; \a host is the service's.
+QString untrusted(const QString &host);
 QString noInputSeen();
 QString passwordNotKept();
 

@@ -487,12 +487,25 @@ private slots:
         QSignalSpy finished(untrusting.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
         QSignalSpy loginOk(&untrusting, &Velmora::loginOk);
         QSignalSpy errors(&untrusting, &Velmora::error);
+        QSignalSpy changed(&untrusting, &Velmora::onlineChanged);
+        untrusting.session()->setOnline(true);
         untrusting.login(user, password);
         QVERIFY(finished.wait(20000));
         QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toInt(), 3);
-        QVERIFY(std::any_of(CapturedLog::lines().cbegin() + logged, CapturedLog::lines().cend(),
-                            [](const QString &line) { return line.startsWith(QLatin1String("SSL errors")); }));
+        QCOMPARE(errors.at(0).at(0).toInt(), int(Velmora::Untrusted));
+        // The user is told what an admin can act on; the log names the
+        // certificate and why it failed.
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(),
+                 QStringLiteral("Сертификат сервера 127.0.0.1:%1 не является доверенным. ")
+                     .arg(QUrl(m_service->baseUrl()).port()));
+        const QStringList log = CapturedLog::lines().mid(logged);
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^SSL errors, request refused: https://"))).size(), 1);
+        QVERIFY2(!log.filter(QRegularExpression(QStringLiteral("^  The issuer certificate of a locally looked up "
+                                                               "certificate could not be found - certificate of "
+                                                               "\".+\", issued by \".+\"$")))
+                      .isEmpty(),
+                 qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(loginOk.count(), 0);
         QVERIFY(!untrusting.session()->isOnline());
     }

@@ -117,6 +117,8 @@ private slots:
         QTest::newRow("5") << 5 << "Ошибка соединения с базой данных.";
         QTest::newRow("6") << 6 << "";
         QTest::newRow("-1") << -1 << "";
+        QTest::newRow("8, the certificate not trusted")
+            << 8 << "Не удалось соединиться с сервером.\nСертификат сервера 127.0.0.1:9 не является доверенным.";
     }
 
     void errorMessages()
