@@ -89,9 +89,11 @@ void DayClock::showStoredActive()
     m_shownActiveTime = m_todayActivetime;
 }
 
-void DayClock::setTodayTotal(const QTime &time)
+bool DayClock::setTodayTotal(const QTime &time)
 {
+    const bool changed = m_shownWorkTime != time;
     m_todayWorktime = m_shownWorkTime = time;
+    return changed;
 }
 
 bool DayClock::setTodayActive(const QTime &time)

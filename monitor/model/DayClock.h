@@ -40,7 +40,9 @@ public:
     void addActiveMinute(const QString &taskId);
     void showStoredWork();
     void showStoredActive();
-    void setTodayTotal(const QTime &time);
+    /// The service's worked time, shown at once; true when the shown one
+    /// changed.
+    bool setTodayTotal(const QTime &time);
     /// The service's active time; true when the shown one changed too (only
     /// when it is in another minute, so the shown seconds keep running).
     bool setTodayActive(const QTime &time);

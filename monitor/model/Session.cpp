@@ -365,7 +365,9 @@ void Session::showStoredActive()
 
 void Session::setTodayTotal(const QTime &time)
 {
-    m_day.setTodayTotal(time);
+    // With Play off no second ticks: the strip learns of it here.
+    if (m_day.setTodayTotal(time))
+        emit timeUpdated();
 }
 
 void Session::setTodayActive(const QTime &time)

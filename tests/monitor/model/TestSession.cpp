@@ -326,6 +326,29 @@ private slots:
         QCOMPARE(timeUpdated.count(), timeUpdates);
     }
 
+    // The service's worked time is shown at once, also with Play off when
+    // no second ticks redraw the strip.
+    void setTodayTotal_data()
+    {
+        QTest::addColumn<QTime>("synced");
+        QTest::addColumn<int>("timeUpdates");
+        QTest::newRow("another time") << QTime(2, 15, 0) << 1;
+        QTest::newRow("the same time") << QTime(1, 29, 40) << 0;
+    }
+
+    void setTodayTotal()
+    {
+        QFETCH(QTime, synced);
+        QFETCH(int, timeUpdates);
+        TemporaryDataFolder folder;
+        Session session(folder.dataFolder(), nullptr);
+        session.setTodayTotal(QTime(1, 29, 40));
+        QSignalSpy timeUpdated(&session, &Session::timeUpdated);
+        session.setTodayTotal(synced);
+        QCOMPARE(session.shownWorkTime(), synced);
+        QCOMPARE(timeUpdated.count(), timeUpdates);
+    }
+
     void setTaskID()
     {
         TemporaryDataFolder folder;
