@@ -23,6 +23,9 @@
 #include "platform/linux/KIdleTimeLastInput.h"
 #include "platform/linux/KIdleTimeWaylandLastInput.h"
 #include "platform/linux/LockFileInstanceLock.h"
+#if defined(VELMORA_HAVE_LIBPROXY)
+#include "platform/linux/LibproxyLookup.h"
+#endif
 #include "platform/linux/MutterIdleMonitor.h"
 #include "platform/linux/PortalScreenshot.h"
 #include "platform/linux/ProcFsProcessList.h"
@@ -283,5 +286,24 @@ QString Platform::executableName(const QString &baseName)
     return baseName + QStringLiteral(".exe");
 #else
     return baseName;
+#endif
+}
+
+std::optional<QStringList> Platform::desktopProxies(const QUrl &url)
+{
+#if defined(VELMORA_HAVE_LIBPROXY)
+    return LibproxyLookup::proxiesFor(url);
+#else
+    Q_UNUSED(url)
+    return std::nullopt;
+#endif
+}
+
+bool Platform::looksUpDesktopProxies()
+{
+#if defined(VELMORA_HAVE_LIBPROXY)
+    return true;
+#else
+    return false;
 #endif
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class Autostart;
 class InstanceLock;
@@ -41,6 +44,15 @@ public:
     /// A lock named \a key; platforms that lock with files keep the file in
     /// the per-user runtime folder, else in \a fallbackFolder.
     static std::unique_ptr<InstanceLock> createInstanceLock(const QString &key, const QString &fallbackFolder);
+
+    /// The proxies the desktop names for \a url (its settings, a PAC file,
+    /// the environment) in the order to try, as URLs ("direct://",
+    /// "http://host:port"); nothing where the platform has no such lookup
+    /// and the toolkit's own applies. May take seconds (a PAC file is fetched
+    /// and run); one call at a time.
+    static std::optional<QStringList> desktopProxies(const QUrl &url);
+    /// Whether desktopProxies() names proxies here.
+    static bool looksUpDesktopProxies();
 
     /// The watcher for end-of-session requests, owned by \a parent.
     static SessionEndWatcher *createSessionEndWatcher(QObject *parent);

@@ -5,8 +5,9 @@
 // as xdotool). It answers CONNECT with a tunnel to 127.0.0.1 at the port
 // asked for, whatever the host: a proxy whose name service knows the
 // service's test name. Every request head it reads is kept for the test.
-// With credentials set it asks for them (407) like a company proxy; any
-// other method than CONNECT is refused (405).
+// With credentials set it asks for them (407) like a company proxy. It also
+// serves a PAC file at /proxy.pac when given one, as a company's web server
+// does; any other request is refused (405).
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -60,6 +61,14 @@ public:
         return "http://" + credentials + "127.0.0.1:" + QByteArray::number(port());
     }
 
+    /// Serves \a script at pacUrl() from now on.
+    void setPac(const QByteArray &script)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_pac = script;
+    }
+    QString pacUrl() const { return QStringLiteral("http://127.0.0.1:%1/proxy.pac").arg(port()); }
+
     /// The request heads read so far, whole (request line and headers).
     QList<QByteArray> heads() const
     {
@@ -106,6 +115,17 @@ private:
     {
         const QList<QByteArray> lines = head.split('\n');
         const QList<QByteArray> request = lines.first().trimmed().split(' ');
+        QByteArray pac;
+        {
+            QMutexLocker locker(&m_mutex);
+            pac = m_pac;
+        }
+        if (request.size() == 3 && request.at(0) == "GET" && request.at(1) == "/proxy.pac" && !pac.isEmpty()) {
+            client->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\nContent-Length: " +
+                          QByteArray::number(pac.size()) + "\r\nConnection: close\r\n\r\n" + pac);
+            client->disconnectFromHost();
+            return;
+        }
         if (request.size() != 3 || request.at(0) != "CONNECT") {
             client->write("HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             client->disconnectFromHost();
@@ -150,4 +170,5 @@ private:
     QTcpServer *m_server = nullptr;
     mutable QMutex m_mutex;
     QList<QByteArray> m_heads;
+    QByteArray m_pac;
 };
