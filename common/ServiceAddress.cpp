@@ -30,6 +30,7 @@ using Source = ServiceAddress::Source;
 struct FileValues
 {
     QString file;
+    Source source;
     QString url;
     QString caFile;
 };
@@ -60,7 +61,7 @@ QString value(const QSettings &settings, const QString &key)
     return stored.toString().trimmed();
 }
 
-std::optional<FileValues> readFile(const QString &path)
+std::optional<FileValues> readFile(const QString &path, Source source)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -80,7 +81,7 @@ std::optional<FileValues> readFile(const QString &path)
         qWarning().noquote() << "Service settings" << path << "skipped: it cannot be read";
         return std::nullopt;
     }
-    FileValues values{path, QString(), QString()};
+    FileValues values{path, source, QString(), QString()};
     QString why;
     const QString url = value(settings, QStringLiteral("url"));
     if (!url.isEmpty()) {
@@ -113,8 +114,9 @@ QList<FileValues> fileValues()
     if (!readFiles.read) {
         readFiles.read = true;
         readFiles.values.clear();
-        for (const QString &path : ServiceAddress::files()) {
-            if (const auto values = readFile(path))
+        const QStringList paths = ServiceAddress::files();
+        for (const QString &path : paths) {
+            if (const auto values = readFile(path, path == paths.first() ? Source::UserFile : Source::SystemFile))
                 readFiles.values.append(*values);
         }
     }
@@ -146,10 +148,9 @@ Setting choose(const char *variable, QString (*check)(const QString &, QString *
     if (!environment.isEmpty())
         return {environment, Source::Environment, QString()};
     const QList<FileValues> values = fileValues();
-    const QString userFile = ServiceAddress::files().value(0);
     for (const FileValues &file : values) {
         if (!(file.*field).isEmpty())
-            return {file.*field, file.file == userFile ? Source::UserFile : Source::SystemFile, file.file};
+            return {file.*field, file.source, file.file};
     }
     return {buildDefault, Source::BuildDefault, QString()};
 }
