@@ -11,8 +11,10 @@ QStringList LibproxyLookup::proxiesFor(const QUrl &url)
     if (!factory)
         return {};
     char **proxies = px_proxy_factory_get_proxies(factory, url.toEncoded().constData());
+    if (!proxies)
+        return {};
     QStringList found;
-    for (char **proxy = proxies; proxy && *proxy; ++proxy)
+    for (char **proxy = proxies; *proxy; ++proxy)
         found.append(QString::fromUtf8(*proxy));
     px_proxy_factory_free_proxies(proxies);
     return found;
