@@ -35,13 +35,14 @@ QVariantMap readQueueFile(QFile &file, QByteArray &head)
     return Json::parseUtf8(head).toMap();
 }
 
-/// The service address the stored upload URL \a stored was written for.
+/// The service address the stored upload URL \a stored was written for
+/// (without any credentials it carried).
 QString serviceOf(const QString &stored)
 {
     QUrl url(stored);
     url.setQuery(QString());
     url.setPath(url.path().section(QLatin1Char('/'), 0, -2));
-    return url.toString();
+    return url.toString(QUrl::RemoveUserInfo);
 }
 
 } // namespace
@@ -149,12 +150,9 @@ bool UploadQueue::send(const QString &path)
     }
 
     const QString earlier = serviceOf(stored);
-    if (earlier != service) {
-        if (!m_earlierServices.contains(earlier)) {
-            m_earlierServices.insert(earlier);
-            qWarning().noquote() << "Records written for" << LogText::withoutPasswords(earlier)
-                                 << "go to the current service" << service;
-        }
+    if (earlier != service && !m_earlierServices.contains(earlier)) {
+        m_earlierServices.insert(earlier);
+        qWarning().noquote() << "Records written for" << earlier << "go to the current service" << service;
     }
     qDebug().noquote() << LogText::withoutPasswords(apiUrl.toString());
     for (auto it = body.cbegin(); it != body.cend(); ++it) {
