@@ -210,6 +210,9 @@ void Velmora::replyFinished(QNetworkReply *reply)
 {
     const int stage = reply->property("stage").toInt();
     m_requests.answered(reply);
+    // A handshake that failed on the certificate (not on a server that
+    // speaks no TLS, say) is the admin's matter.
+    const bool untrusted = m_untrustedReplies.remove(reply);
     Outcome outcome = Answered;
     const QVariant tooLarge = reply->property("tooLarge");
     if (tooLarge.isValid()) {
@@ -229,7 +232,7 @@ void Velmora::replyFinished(QNetworkReply *reply)
             outcome = SiteUnavailable;
             break;
         case QNetworkReply::SslHandshakeFailedError:
-            outcome = Untrusted;
+            outcome = untrusted ? Untrusted : NetworkFailed;
             break;
         default:
             outcome = NetworkFailed;
@@ -310,6 +313,8 @@ void Velmora::sslErrorHandler(QNetworkReply *reply, const QList<QSslError> &erro
     // Never ignored: the request fails as a network error, so neither the
     // password nor the activity goes to a server that is not the service.
     qWarning().noquote() << "SSL errors, request refused: " + loggedUrl(reply);
+    m_untrustedReplies.insert(reply);
+    connect(reply, &QObject::destroyed, this, [this, reply] { m_untrustedReplies.remove(reply); });
     for (const QSslError &sslError : errors) {
         const QSslCertificate certificate = sslError.certificate();
         qWarning().noquote() << "  " + sslError.errorString()

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSet>
 #include <QSslError>
 #include <QString>
 #include <QTime>
@@ -207,6 +208,8 @@ private:
     bool m_skipSaveOnExit = false;
     ReplyReader m_replies;
     DescriptionRequests m_descriptions;
+    /// Replies whose certificate did not verify, until they finish.
+    QSet<QNetworkReply *> m_untrustedReplies;
     bool m_passwordPending = true;                                 ///< the secret store has not answered yet
     std::map<QString, std::function<void()>> m_waitingForPassword; ///< by kind
 
