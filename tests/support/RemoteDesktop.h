@@ -17,15 +17,20 @@ public:
     explicit RemoteDesktop(const QString &busAddress)
         : m_bus(QDBusConnection::connectToBus(busAddress, QStringLiteral("velmora-remote-desktop")))
     {
-        const QDBusMessage created = m_bus.call(QDBusMessage::createMethodCall(
-            Service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), Service, QStringLiteral("CreateSession")));
+        // A shell just started on a loaded machine may take longer than the
+        // bus's 25 s default to set the session up.
+        const QDBusMessage created =
+            m_bus.call(QDBusMessage::createMethodCall(Service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                                      Service, QStringLiteral("CreateSession")),
+                       QDBus::Block, StartTimeoutMs);
         if (created.type() != QDBusMessage::ReplyMessage) {
             m_error = created.errorMessage();
             return;
         }
         m_session = created.arguments().value(0).value<QDBusObjectPath>().path();
         const QDBusMessage started =
-            m_bus.call(QDBusMessage::createMethodCall(Service, m_session, SessionInterface, QStringLiteral("Start")));
+            m_bus.call(QDBusMessage::createMethodCall(Service, m_session, SessionInterface, QStringLiteral("Start")),
+                       QDBus::Block, StartTimeoutMs);
         if (started.type() != QDBusMessage::ReplyMessage)
             m_error = started.errorMessage();
     }
@@ -54,6 +59,7 @@ public:
 private:
     static inline const QString Service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
     static inline const QString SessionInterface = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
+    static constexpr int StartTimeoutMs = 90000;
 
     QDBusConnection m_bus;
     QString m_session;
