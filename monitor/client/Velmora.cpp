@@ -339,8 +339,8 @@ void Velmora::updateOnlineState(Outcome outcome)
 
 QString Velmora::serviceHost()
 {
-    const QUrl url(serviceUrl());
-    return url.port() == -1 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+    // The address never carries a user (ServiceAddress refuses one).
+    return QUrl(serviceUrl()).authority();
 }
 
 void Velmora::loginReply()
